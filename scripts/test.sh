@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine and runs every test of the project.
+#   scripts/test.sh              all stages
+#   scripts/test.sh native tsan  only the named stages
+# Stages: native (with the real-host tests), tsan, asan (with UBSan), fuzz, windows (MinGW + Wine).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+stages=("$@")
+[ ${#stages[@]} -gt 0 ] || stages=(native tsan asan fuzz windows)
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+export CTEST_OUTPUT_ON_FAILURE=1
+
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja -DTESSEL_WERROR=ON "$@"
+  cmake --build "$dir" -j "$jobs"
+}
+
+stage_native() {
+  configure_and_build build/native
+  ctest --test-dir build/native -j "$jobs" --timeout 600
+}
+
+stage_tsan() {
+  configure_and_build build/tsan -DTESSEL_SANITIZE=thread -DTESSEL_BUILD_BENCH=OFF
+  # ASLR off: some kernels map memory where ThreadSanitizer does not expect it.
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    setarch "$(uname -m)" -R ctest --test-dir build/tsan -j "$jobs" -LE real-host --timeout 900
+}
+
+stage_asan() {
+  configure_and_build build/asan -DTESSEL_SANITIZE=address -DTESSEL_BUILD_BENCH=OFF
+  ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --test-dir build/asan -j "$jobs" -LE real-host --timeout 900
+}
+
+stage_fuzz() {
+  CC=clang CXX=clang++ configure_and_build build/fuzz -DTESSEL_FUZZ=ON -DTESSEL_SANITIZE=address \
+    -DTESSEL_BUILD_BENCH=OFF
+  ctest --test-dir build/fuzz -L fuzz --timeout 600
+}
+
+stage_windows() {
+  export WINEPREFIX="$root/build/wineprefix"
+  configure_and_build build/windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+    -DTESSEL_BUILD_BENCH=OFF
+  mkdir -p "$WINEPREFIX"
+  wineserver -p
+  trap 'wineserver -k || true' RETURN
+  wine wineboot --init </dev/null >/dev/null 2>&1 || true
+  wine winecfg /v win10 </dev/null >/dev/null 2>&1 || true
+  ctest --test-dir build/windows -j "$jobs" --timeout 600
+}
+
+for s in "${stages[@]}"; do
+  echo "=== stage $s ==="
+  start=$SECONDS
+  "stage_$s"
+  echo "=== stage $s passed in $((SECONDS - start)) s ==="
+done

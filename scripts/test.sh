@@ -12,7 +12,7 @@ stages=("$@")
 
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${TESSEL_JOBS:-$(nproc)}
 export CTEST_OUTPUT_ON_FAILURE=1
 
 configure_and_build() {

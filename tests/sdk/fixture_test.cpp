@@ -244,6 +244,13 @@ TEST_F (FixtureTest, MessagesTravelThroughTheHostConnection)
 	ASSERT_TRUE (pong);
 	EXPECT_EQ (TestHost::intAttribute (pong, "Value"), 1);
 	EXPECT_EQ (controller->getParamNormalized (Fixture::kBypassId), 1.0);
+	auto edits = plugin->componentHandler ().edits ();
+	ASSERT_EQ (edits.size (), 3u) << "the controller reported its edit to the host";
+	EXPECT_EQ (edits[0].kind, TestHost::ComponentHandler::Edit::kBegin);
+	EXPECT_EQ (edits[1].kind, TestHost::ComponentHandler::Edit::kPerform);
+	EXPECT_EQ (edits[1].id, Fixture::kBypassId);
+	EXPECT_EQ (edits[1].value, 1.0);
+	EXPECT_EQ (edits[2].kind, TestHost::ComponentHandler::Edit::kEnd);
 
 	// A host that defers delivery: recorded at once, delivered later.
 	plugin->toController ()->setDeferred (true);

@@ -11,6 +11,7 @@ using namespace Steinberg::Vst;
 
 PluginInstance::PluginInstance (HostContext& host) : hostContext (host)
 {
+	handler = owned (new ComponentHandler);
 	inEvents = owned (new EventList);
 	outEvents = owned (new EventList);
 	setup.processMode = kRealtime;
@@ -49,6 +50,8 @@ std::unique_ptr<PluginInstance> PluginInstance::create (Module& module, HostCont
 	if (FUnknownPtr<IEditController> self (p->comp); self)
 	{
 		p->ctrl = self;
+		if (options.withComponentHandler)
+			p->ctrl->setComponentHandler (p->handler);
 		return p;
 	}
 	TUID controllerCid {};
@@ -69,6 +72,8 @@ std::unique_ptr<PluginInstance> PluginInstance::create (Module& module, HostCont
 		return nullptr;
 	}
 	p->controllerInitialized = true;
+	if (options.withComponentHandler)
+		p->ctrl->setComponentHandler (p->handler);
 
 	FUnknownPtr<IConnectionPoint> componentPoint (p->comp);
 	FUnknownPtr<IConnectionPoint> controllerPoint (p->ctrl);
@@ -114,6 +119,8 @@ void PluginInstance::shutdown ()
 		if (FUnknownPtr<IConnectionPoint> componentPoint (comp); componentPoint)
 			controllerToComponent->disconnect (componentPoint);
 
+	if (ctrl)
+		ctrl->setComponentHandler (nullptr);
 	if (controllerInitialized && ctrl)
 		ctrl->terminate ();
 	controllerInitialized = false;

@@ -1,6 +1,7 @@
 // A component and its controller, set up and driven the way a host drives them.
 #pragma once
 
+#include "host/componenthandler.h"
 #include "host/connection.h"
 #include "host/eventlist.h"
 #include "host/hostcontext.h"
@@ -22,6 +23,8 @@ struct PluginOptions
 	bool withController {true};
 	/** After connecting, hand the component's state to the controller (setComponentState). */
 	bool syncControllerState {true};
+	/** Give the controller the instance's ComponentHandler, as every host does. */
+	bool withComponentHandler {true};
 };
 
 /** What a single process call gets besides the sample count and the context. */
@@ -55,6 +58,8 @@ public:
 	Steinberg::Vst::IAudioProcessor* processor () const { return proc; }
 	Steinberg::Vst::IEditController* controller () const { return ctrl; }
 	HostContext& host () const { return hostContext; }
+	/** The controller's component handler (set unless the options said otherwise). */
+	ComponentHandler& componentHandler () const { return *handler; }
 
 	/** Component to controller messages, and controller to component (null without controller). */
 	ConnectionProxy* toController () const { return componentToController; }
@@ -123,6 +128,7 @@ private:
 	Steinberg::IPtr<Steinberg::Vst::IEditController> ctrl;
 	Steinberg::IPtr<ConnectionProxy> componentToController;
 	Steinberg::IPtr<ConnectionProxy> controllerToComponent;
+	Steinberg::IPtr<ComponentHandler> handler;
 	bool componentInitialized {false};
 	bool controllerInitialized {false};
 	bool active {false};

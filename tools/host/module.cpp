@@ -97,7 +97,11 @@ Proc procOf (void* address)
 
 std::string Module::moduleFileOf (const std::string& path)
 {
-	fs::path p = fs::u8path (path);
+	// Absolute: given a bare file name, dlopen would search the library path instead.
+	std::error_code ec;
+	fs::path p = fs::absolute (fs::u8path (path), ec);
+	if (ec)
+		p = fs::u8path (path);
 	if (p.filename ().empty ())
 		p = p.parent_path ();
 	if (p.extension () == ".vst3" && fs::is_directory (p))

@@ -72,7 +72,8 @@ public:
 	/** An export of the module by name, or null. */
 	void* symbol (const char* name) const;
 
-	/** The bundle path resolved to its module file for this platform (no check that it exists). */
+	/** The bundle path resolved to its module file for this platform, absolute (no check that it
+	    exists). */
 	static std::string moduleFileOf (const std::string& path);
 
 private:

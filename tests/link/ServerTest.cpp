@@ -120,6 +120,7 @@ TEST_F(ServerTest, InboundFramesReachTheCallbacksInOrder)
     EXPECT_EQ(calls.snapshot(),
               std::vector<std::string>({"event 60 100 at 4.000000", "loop 8.000000", "title Hi"}));
     EXPECT_EQ(statuses.snapshot(), std::vector<int>({2, 3}));
+    server.stop();  // before `calls` goes
 }
 
 TEST_F(ServerTest, TheSyncReplyIsSentFromTheServerThread)

@@ -18,10 +18,8 @@ public:
     // Server thread.
     void add(T value)
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            items.push_back(std::move(value));
-        }
+        std::lock_guard<std::mutex> lock(mutex);
+        items.push_back(std::move(value));
         changed.notify_all();
     }
 

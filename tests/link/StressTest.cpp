@@ -167,7 +167,8 @@ TEST(Stress, CallbacksEmptiedAndRefilledWhileTheServerThreadCallsThem)
         } catch (const std::exception&) {
         }
     });
-    for (int i = 0; i < 2000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; (i < 2000 || calls < 100) && std::chrono::steady_clock::now() < deadline; ++i) {
         server.onReceiveEvent = nullptr;
         std::this_thread::yield();
         server.onReceiveEvent = [&](Quorvanta::Event) { ++calls; };

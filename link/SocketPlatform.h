@@ -26,7 +26,7 @@ namespace net {
 #ifdef _WIN32
 using Native = SOCKET;
 // Winsock handles are kernel handles and fit in 32 bits; INVALID_SOCKET becomes -1.
-inline Native toNative(int fd) { return static_cast<Native>(static_cast<unsigned int>(fd)); }
+inline Native toNative(int fd) { return fd < 0 ? INVALID_SOCKET : static_cast<Native>(static_cast<unsigned int>(fd)); }
 inline int fromNative(Native s) { return s == INVALID_SOCKET ? -1 : static_cast<int>(s); }
 constexpr int kShutdownBoth = SD_BOTH;
 constexpr int kSendFlags = 0;

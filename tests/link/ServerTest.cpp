@@ -206,3 +206,23 @@ TEST_F(ServerTest, AnEmptiedStatusCallbackDropsTheReports)
     server.stop();
     EXPECT_EQ(statuses.size(), 0u);
 }
+
+TEST_F(ServerTest, StopWhileTheServerThreadIsSendingFromACallback)
+{
+    // The sync reply is sent on the server thread; a stop meanwhile must neither hang nor leave
+    // the loop to be destroyed on that thread.
+    std::atomic<bool> entered{false};
+    server.onTransportSyncRequest = [&] {
+        entered = true;
+        std::this_thread::sleep_for(milliseconds(100));
+        server.sendTransportSyncReply(workedSnapshot());
+    };
+    server.start();
+    Peer peer = connectAndWait(2);
+    peer.send(bytes({0, 0, 0, 1, 11}));
+    while (!entered)
+        std::this_thread::yield();
+    server.stop();
+    EXPECT_FALSE(server.isRunning());
+    EXPECT_TRUE(peer.seesClose());
+}

@@ -50,6 +50,8 @@ stage_windows() {
   configure_and_build build/windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
     -DTESSEL_BUILD_BENCH=OFF
   mkdir -p "$WINEPREFIX"
+  # A wineserver left by an interrupted run would refuse -p, or create sockets in another network namespace.
+  wineserver -k >/dev/null 2>&1 || true
   wineserver -p
   trap 'wineserver -k || true' RETURN
   wine wineboot --init </dev/null >/dev/null 2>&1 || true

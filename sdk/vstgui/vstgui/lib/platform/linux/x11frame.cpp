@@ -376,10 +376,12 @@ void Frame::handleEvent (XEvent& event)
 		}
 		case MotionNotify:
 		{
-			// Only the latest position matters.
-			while (XCheckTypedWindowEvent (display, window, MotionNotify, &event))
-			{
-			}
+			// Only the latest of consecutive moves matters; a move after a press or a release must
+			// stay after it.
+			XEvent next;
+			while (XEventsQueued (display, QueuedAlready) > 0 && XPeekEvent (display, &next) &&
+			       next.type == MotionNotify && next.xmotion.window == window)
+				XNextEvent (display, &event);
 			const auto& e = event.xmotion;
 			CPoint where (e.x, e.y);
 			callback->platformOnMouseMoved (where, buttonsFromState (e.state));

@@ -207,6 +207,8 @@ std::unique_ptr<Frame> Frame::create (IPlatformFrameCallback* callback, const CR
 	}
 	frame->surface =
 	    cairo_xlib_surface_create (d, frame->window, parentAttributes.visual, width, height);
+	frame->backBuffer = cairo_image_surface_create (CAIRO_FORMAT_RGB24, static_cast<int> (width),
+	                                                static_cast<int> (height));
 
 	frame->eventHandler = new EventHandler (frame.get ());
 	if (frame->runLoop->registerEventHandler (frame->eventHandler, ConnectionNumber (d)) != kResultOk)
@@ -243,6 +245,8 @@ Frame::~Frame () noexcept
 		runLoop->unregisterEventHandler (eventHandler);
 		eventHandler->release ();
 	}
+	if (backBuffer)
+		cairo_surface_destroy (backBuffer);
 	if (surface)
 		cairo_surface_destroy (surface);
 	if (display)
@@ -264,30 +268,32 @@ bool Frame::setSize (const CRect& size)
 		return false;
 	XResizeWindow (display, window, static_cast<unsigned> (width), static_cast<unsigned> (height));
 	cairo_xlib_surface_set_size (surface, width, height);
+	resizeBackBuffer (width, height);
 	XFlush (display);
 	return true;
 }
 
 void Frame::paint (const std::vector<CRect>& rects)
 {
-	if (windowDestroyed || rects.empty ())
+	if (windowDestroyed || rects.empty () || !backBuffer)
 		return;
 	auto token = alive;
-	cairo_t* cr = cairo_create (surface);
+	// The views draw into an image in memory, which is then copied to the window: no flicker, no
+	// leftovers below transparent views, and text is rendered the same way as in memory.
+	cairo_t* cr = cairo_create (backBuffer);
 	for (const auto& r : rects)
 	{
 		cairo_save (cr);
 		cairo_rectangle (cr, r.left, r.top, r.getWidth (), r.getHeight ());
 		cairo_clip (cr);
-		// Drawn off screen first, then copied whole: no flicker, no leftovers below transparency.
-		cairo_push_group (cr);
+		cairo_set_operator (cr, CAIRO_OPERATOR_SOURCE);
+		cairo_set_source_rgb (cr, 0., 0., 0.);
+		cairo_paint (cr);
+		cairo_set_operator (cr, CAIRO_OPERATOR_OVER);
 		{
 			CDrawContext context (cr);
 			callback->platformDrawRect (&context, r);
 		}
-		cairo_pop_group_to_source (cr);
-		cairo_set_operator (cr, CAIRO_OPERATOR_SOURCE);
-		cairo_paint (cr);
 		cairo_restore (cr);
 		if (!*token)
 			break;
@@ -295,8 +301,33 @@ void Frame::paint (const std::vector<CRect>& rects)
 	cairo_destroy (cr);
 	if (!*token)
 		return;
+	cairo_surface_flush (backBuffer);
+	cr = cairo_create (surface);
+	cairo_set_source_surface (cr, backBuffer, 0, 0);
+	cairo_set_operator (cr, CAIRO_OPERATOR_SOURCE);
+	for (const auto& r : rects)
+		cairo_rectangle (cr, r.left, r.top, r.getWidth (), r.getHeight ());
+	cairo_fill (cr);
+	cairo_destroy (cr);
 	cairo_surface_flush (surface);
 	XFlush (display);
+}
+
+void Frame::resizeBackBuffer (int width, int height)
+{
+	if (backBuffer && cairo_image_surface_get_width (backBuffer) == width &&
+	    cairo_image_surface_get_height (backBuffer) == height)
+		return;
+	auto next = cairo_image_surface_create (CAIRO_FORMAT_RGB24, width, height);
+	if (backBuffer)
+	{
+		cairo_t* cr = cairo_create (next);
+		cairo_set_source_surface (cr, backBuffer, 0, 0);
+		cairo_paint (cr);
+		cairo_destroy (cr);
+		cairo_surface_destroy (backBuffer);
+	}
+	backBuffer = next;
 }
 
 bool Frame::startTimer (IPlatformTimerCallback* timer, uint32_t intervalMs)
@@ -405,7 +436,10 @@ void Frame::handleEvent (XEvent& event)
 		{
 			const auto& e = event.xconfigure;
 			if (e.window == window)
+			{
 				cairo_xlib_surface_set_size (surface, std::max (1, e.width), std::max (1, e.height));
+				resizeBackBuffer (std::max (1, e.width), std::max (1, e.height));
+			}
 			break;
 		}
 		case DestroyNotify:

@@ -47,12 +47,14 @@ private:
 	/** Reads and dispatches every pending event of the connection. */
 	void processEvents ();
 	void handleEvent (_XEvent& event);
+	void resizeBackBuffer (int width, int height);
 
 	IPlatformFrameCallback* callback;
 	Steinberg::IPtr<Steinberg::Linux::IRunLoop> runLoop;
 	Display* display {nullptr};
 	unsigned long window {0};
 	cairo_surface_t* surface {nullptr};
+	cairo_surface_t* backBuffer {nullptr};
 	EventHandler* eventHandler {nullptr};
 	TimerHandler* pollTimer {nullptr};
 	std::vector<std::pair<IPlatformTimerCallback*, TimerHandler*>> timers;

@@ -78,11 +78,7 @@ TEST_F (Render, TemplatePixelsHaveTheExpectedColours)
 {
 	auto image = frame->render ();
 	ASSERT_EQ (image.getWidth (), 160);
-	const std::string dir = std::getenv ("TESSEL_SCREENSHOT_DIR") ? std::getenv ("TESSEL_SCREENSHOT_DIR") : "";
-	if (!dir.empty ())
-	{
-		EXPECT_TRUE (image.savePNG (dir + "/render-template.png"));
-	}
+	EXPECT_TRUE (image.savePNG (TESSEL_SCREENSHOT_DIR "/render-template.png"));
 
 	struct Case
 	{

@@ -151,10 +151,7 @@ TEST_F (X11Editor, EmbedsDrawsAndTakesRealClicks)
 	ASSERT_TRUE (waitForPixel (child, 150, 70, X11Host::Rgb {255, 0, 0})) << "the label";
 	EXPECT_EQ (host->getPixel (child, 195, 115), (X11Host::Rgb {0x30, 0x60, 0xa0})) << "the background";
 	EXPECT_GT (editor->ticks, 0);
-	if (auto dir = std::getenv ("TESSEL_SCREENSHOT_DIR"))
-	{
-		EXPECT_TRUE (host->savePNG (child, std::string (dir) + "/x11-editor.png"));
-	}
+	EXPECT_TRUE (host->savePNG (child, TESSEL_SCREENSHOT_DIR "/x11-editor.png"));
 
 	// Menu entries, as the plug-in's controller adds them when it registers the menu.
 	auto sub = controller->subControllers.at (0);

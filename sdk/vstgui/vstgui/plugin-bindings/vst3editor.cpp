@@ -39,6 +39,9 @@ bool PLUGIN_API VST3Editor::open (void* parent, const PlatformType& platformType
 	CView* view = description->createView (templateName.c_str (), this);
 	if (!view)
 		return false;
+	// The template fills the frame, whatever origin the description gives it.
+	CRect r = view->getViewSize ();
+	view->setViewSize (r.moveTo (0, 0), false);
 	frame = new CFrame (CRect (0, 0, view->getWidth (), view->getHeight ()), this);
 	frame->setTransparency (true);
 	frame->addView (view);

@@ -50,11 +50,6 @@ tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported (FIDString type)
 	return kResultFalse;
 }
 
-tresult PLUGIN_API VSTGUIEditor::setFrame (IPlugFrame* newFrame)
-{
-	return EditorView::setFrame (newFrame);
-}
-
 VSTGUI::IPlatformFrameConfig* VSTGUIEditor::getPlatformConfig ()
 {
 #if defined(__linux__)

@@ -40,7 +40,6 @@ public:
 	tresult PLUGIN_API attached (void* parent, FIDString type) override;
 	tresult PLUGIN_API removed () override;
 	tresult PLUGIN_API onSize (ViewRect* newSize) override;
-	tresult PLUGIN_API setFrame (IPlugFrame* frame) override;
 
 	/** The host's frame, as given by setFrame. */
 	IPlugFrame* getPlugFrame () const { return plugFrame; }

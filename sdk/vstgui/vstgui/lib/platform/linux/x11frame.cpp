@@ -137,7 +137,6 @@ private:
 class Frame::TimerHandler final : public Handler<Linux::ITimerHandler>
 {
 public:
-	using Func = void (*) (void*);
 	TimerHandler (IPlatformTimerCallback* timer, Frame* frame) : timer (timer), frame (frame) {}
 	// UI thread, from the host's run loop.
 	void PLUGIN_API onTimer () override

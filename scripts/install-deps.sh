@@ -13,6 +13,8 @@ packages=(
   juce-modules-source-data
   # editor toolkit
   libexpat1-dev libcairo2-dev libx11-dev xvfb xauth
+  # editor tests: synthetic X input and a predictable font
+  libxtst-dev fonts-dejavu-core
   # a real host for acceptance tests
   ardour python3
   # Windows cross build and its tests

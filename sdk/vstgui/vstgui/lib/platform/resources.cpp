@@ -1,0 +1,59 @@
+#include "resources.h"
+
+#include "public.sdk/source/main/moduleinit.h"
+
+namespace VSTGUI {
+
+namespace {
+std::string& resourceFolder ()
+{
+	static std::string folder;
+	return folder;
+}
+
+bool isSeparator (char c)
+{
+	return c == '/' || c == '\\';
+}
+
+// Starts the toolkit's resource lookup when the host first enters the module.
+Steinberg::ModuleInitializer initResources ([] {
+	const auto& modulePath = Steinberg::getPlatformModulePath ();
+	if (!modulePath.empty ())
+		setResourcePath (resourcePathForModule (modulePath));
+});
+Steinberg::ModuleTerminator exitResources ([] { resourceFolder ().clear (); });
+} // namespace
+
+void setResourcePath (const std::string& folder)
+{
+	auto& f = resourceFolder ();
+	f = folder;
+	if (!f.empty () && !isSeparator (f.back ()))
+		f += '/';
+}
+
+std::string getResourcePath ()
+{
+	return resourceFolder ();
+}
+
+std::string resolveResourcePath (const std::string& name)
+{
+	if (!name.empty () && isSeparator (name[0]))
+		return name;
+	return resourceFolder () + name;
+}
+
+std::string resourcePathForModule (const std::string& modulePath)
+{
+	auto fileStart = modulePath.find_last_of ("/\\");
+	if (fileStart == std::string::npos)
+		return "Resources/";
+	auto folder = modulePath.substr (0, fileStart); // without the file name
+	auto folderStart = folder.find_last_of ("/\\");
+	auto parent = folderStart == std::string::npos ? std::string () : folder.substr (0, folderStart + 1);
+	return parent + "Resources/";
+}
+
+} // namespace VSTGUI

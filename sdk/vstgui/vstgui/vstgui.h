@@ -1,0 +1,22 @@
+// The toolkit's views, controls and editor classes in one include.
+#pragma once
+
+#include "lib/cbitmap.h"
+#include "lib/ccolor.h"
+#include "lib/cdrawcontext.h"
+#include "lib/cfont.h"
+#include "lib/cframe.h"
+#include "lib/cgradient.h"
+#include "lib/cpoint.h"
+#include "lib/crect.h"
+#include "lib/cview.h"
+#include "lib/cviewcontainer.h"
+#include "lib/cvstguitimer.h"
+#include "lib/icontrollistener.h"
+#include "lib/iviewlistener.h"
+#include "lib/controls/cautoanimation.h"
+#include "lib/controls/cbuttons.h"
+#include "lib/controls/ccontrol.h"
+#include "lib/controls/coptionmenu.h"
+#include "lib/controls/cparamdisplay.h"
+#include "lib/controls/ctextlabel.h"

@@ -1,0 +1,140 @@
+// An edit controller with a VST3EditorDelegate part and sub-controllers that write down every
+// call the toolkit makes to them, in order, into one shared log.
+#pragma once
+
+#include "vstgui/lib/controls/cbuttons.h"
+#include "vstgui/lib/controls/ctextlabel.h"
+#include "vstgui/lib/iviewlistener.h"
+#include "vstgui/plugin-bindings/vst3editor.h"
+#include "vstgui/uidescription/icontroller.h"
+#include "vstgui/uidescription/uiattributes.h"
+
+#include "public.sdk/source/vst/vsteditcontroller.h"
+
+#include <string>
+#include <vector>
+
+namespace TestHelpers {
+
+using Log = std::vector<std::string>;
+
+inline std::string labelOf (const VSTGUI::UIAttributes& attributes)
+{
+	auto label = attributes.getAttributeValue ("uidesc-label");
+	return label ? *label : std::string ("?");
+}
+
+/** A text button that writes down when the mouse enters and leaves it. */
+class LinkButton : public VSTGUI::CTextButton
+{
+public:
+	LinkButton (const VSTGUI::CRect& size, VSTGUI::IControlListener* listener, Log& log,
+	            VSTGUI::UTF8StringPtr title)
+	: CTextButton (size, listener, -1, title), log (log)
+	{
+	}
+	VSTGUI::CMouseEventResult onMouseEntered (VSTGUI::CPoint&, const VSTGUI::CButtonState&) override
+	{
+		log.push_back ("link entered");
+		return VSTGUI::kMouseEventNotImplemented;
+	}
+	VSTGUI::CMouseEventResult onMouseExited (VSTGUI::CPoint&, const VSTGUI::CButtonState&) override
+	{
+		log.push_back ("link exited");
+		return VSTGUI::kMouseEventNotImplemented;
+	}
+
+private:
+	Log& log;
+};
+
+/** Records its calls; builds "LinkTextButton" nodes as CTextButtons, as the plug-in's does. */
+class RecordingSubController : public VSTGUI::IController, public VSTGUI::ViewListenerAdapter
+{
+public:
+	RecordingSubController (std::string name, Log& log) : name (std::move (name)), log (log) {}
+	~RecordingSubController () override { log.push_back (name + " deleted"); }
+
+	void valueChanged (VSTGUI::CControl* control) override
+	{
+		log.push_back (name + ".valueChanged " + std::to_string (control->getTag ()) + " " +
+		               std::to_string (static_cast<int> (control->getValue ())));
+	}
+	void controlBeginEdit (VSTGUI::CControl* control) override
+	{
+		log.push_back (name + ".controlBeginEdit " + std::to_string (control->getTag ()));
+	}
+	void controlEndEdit (VSTGUI::CControl* control) override
+	{
+		log.push_back (name + ".controlEndEdit " + std::to_string (control->getTag ()));
+	}
+	VSTGUI::CView* createView (const VSTGUI::UIAttributes& attributes,
+	                           const VSTGUI::IUIDescription*) override
+	{
+		log.push_back (name + ".createView " + labelOf (attributes));
+		auto className = attributes.getAttributeValue ("class");
+		if (!className || *className != "LinkTextButton")
+			return nullptr;
+		VSTGUI::CPoint origin, size;
+		attributes.getPointAttribute ("origin", origin);
+		attributes.getPointAttribute ("size", size);
+		auto title = attributes.getAttributeValue ("title");
+		return new LinkButton (VSTGUI::CRect (origin, size), this, log, title ? title->c_str () : nullptr);
+	}
+	VSTGUI::CView* verifyView (VSTGUI::CView* view, const VSTGUI::UIAttributes& attributes,
+	                           const VSTGUI::IUIDescription*) override
+	{
+		log.push_back (name + ".verifyView " + labelOf (attributes));
+		views.push_back (view);
+		return dropOwnView && labelOf (attributes) == dropOwnView ? nullptr : view;
+	}
+	VSTGUI::IController* createSubController (VSTGUI::UTF8StringPtr subName,
+	                                          const VSTGUI::IUIDescription*) override
+	{
+		log.push_back (name + ".createSubController " + subName);
+		return nullptr;
+	}
+
+	std::string name;
+	Log& log;
+	std::vector<VSTGUI::CView*> views;
+	const char* dropOwnView {nullptr};
+};
+
+class RecordingController : public Steinberg::Vst::EditController, public VSTGUI::VST3EditorDelegate
+{
+public:
+	explicit RecordingController (Log& log) : log (log) {}
+
+	VSTGUI::CView* createCustomView (VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
+	                                 const VSTGUI::IUIDescription*, VSTGUI::VST3Editor*) override
+	{
+		log.push_back (std::string ("delegate.createCustomView ") + name);
+		VSTGUI::CPoint origin, size;
+		attributes.getPointAttribute ("origin", origin);
+		attributes.getPointAttribute ("size", size);
+		return new VSTGUI::CTextLabel (VSTGUI::CRect (origin, size), "custom");
+	}
+	VSTGUI::CView* verifyView (VSTGUI::CView* view, const VSTGUI::UIAttributes& attributes,
+	                           const VSTGUI::IUIDescription*, VSTGUI::VST3Editor*) override
+	{
+		log.push_back ("delegate.verifyView " + labelOf (attributes));
+		return view;
+	}
+	VSTGUI::IController* createSubController (VSTGUI::UTF8StringPtr name, const VSTGUI::IUIDescription*,
+	                                          VSTGUI::VST3Editor*) override
+	{
+		log.push_back (std::string ("delegate.createSubController ") + name);
+		auto sub = new RecordingSubController (name, log);
+		subControllers.push_back (sub);
+		return sub;
+	}
+	void editorAttached (Steinberg::Vst::EditorView*) override { log.push_back ("editorAttached"); }
+	void editorRemoved (Steinberg::Vst::EditorView*) override { log.push_back ("editorRemoved"); }
+	void editorDestroyed (Steinberg::Vst::EditorView*) override { log.push_back ("editorDestroyed"); }
+
+	Log& log;
+	std::vector<RecordingSubController*> subControllers;
+};
+
+} // namespace TestHelpers

@@ -1,0 +1,254 @@
+// The editor as a Linux host sees it: attached to a real X11 window on a private Xvfb server,
+// driven through IPlugView, its timers and X events run by the host's run loop, and clicked with
+// real X input.
+#include "recorders.h"
+#include "testhelpers.h"
+
+#include "x11host/hostwindow.h"
+#include "x11host/plugframe.h"
+#include "x11host/runloop.h"
+#include "x11host/xinput.h"
+#include "x11host/xvfb.h"
+
+#include "vstgui/lib/controls/coptionmenu.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace VSTGUI;
+using namespace TestHelpers;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* kEditorDescription = R"(<vstgui-ui-description version="1">
+  <control-tags>
+    <control-tag name="Generate" tag="1000"/>
+    <control-tag name="Key" tag="1005"/>
+  </control-tags>
+  <gradients>
+    <gradient name="Button"><color-stop rgba="#e0e0e0ff" start="0"/><color-stop rgba="#909090ff" start="1"/></gradient>
+    <gradient name="Pressed"><color-stop rgba="#909090ff" start="0"/><color-stop rgba="#505050ff" start="1"/></gradient>
+  </gradients>
+  <template name="view" class="CViewContainer" size="200, 120" background-color="#3060a0ff">
+    <view class="CViewContainer" sub-controller="Panel" origin="0, 0" size="200, 120" transparent="true">
+      <view class="CTextButton" control-tag="Generate" title="Generate" origin="10, 10" size="80, 30"
+            gradient="Button" gradient-highlighted="Pressed" font="~ NormalFont"/>
+      <view class="LinkTextButton" title="Link" origin="110, 10" size="80, 30"/>
+      <view class="COptionMenu" control-tag="Key" origin="10, 60" size="80, 20" font-color="#ffffff"/>
+      <view class="CTextLabel" origin="110, 60" size="80, 20" back-color="#ff0000" style-no-frame="true"/>
+    </view>
+  </template>
+</vstgui-ui-description>)";
+
+/** As the plug-in's editor: counts the timer messages it recognises by identity. */
+class TestEditor : public VST3Editor
+{
+public:
+	using VST3Editor::VST3Editor;
+	CMessageResult notify (CBaseObject* sender, IdStringPtr message) override
+	{
+		if (message == CVSTGUITimer::kMsgTimer)
+			++ticks;
+		return VST3Editor::notify (sender, message);
+	}
+	Steinberg::uint32 PLUGIN_API addRef () override { return Steinberg::FObject::addRef (); }
+	Steinberg::uint32 PLUGIN_API release () override { return Steinberg::FObject::release (); }
+	int ticks {0};
+};
+
+class X11Editor : public testing::Test
+{
+protected:
+	static void SetUpTestSuite ()
+	{
+		xvfb = new X11Host::Xvfb;
+		if (!xvfb->start ())
+			FAIL () << xvfb->getError ();
+	}
+	static void TearDownTestSuite ()
+	{
+		delete xvfb;
+		xvfb = nullptr;
+	}
+	void SetUp () override
+	{
+		host = std::make_unique<X11Host::HostWindow> (200, 120);
+		ASSERT_TRUE (host->isOpen ());
+		resources.write ("editor.uidesc", kEditorDescription);
+		runLoop = new X11Host::RunLoop;
+		plugFrame = new X11Host::PlugFrame (runLoop);
+		controller = new RecordingController (log);
+		editor = new TestEditor (controller, "view", "editor.uidesc");
+		editor->setIdleRate (10);
+	}
+	void TearDown () override
+	{
+		if (editor)
+			editor->release ();
+		controller->release ();
+		plugFrame->release ();
+		runLoop->release ();
+	}
+
+	bool logHas (const std::string& entry) const
+	{
+		return std::find (log.begin (), log.end (), entry) != log.end ();
+	}
+	bool waitFor (const std::string& entry)
+	{
+		return runLoop->runUntil ([&] { return logHas (entry); }, 10s);
+	}
+	unsigned long attach ()
+	{
+		EXPECT_EQ (editor->setFrame (plugFrame), Steinberg::kResultTrue);
+		EXPECT_EQ (editor->attached (host->getParentHandle (), Steinberg::kPlatformTypeX11EmbedWindowID),
+		           Steinberg::kResultOk);
+		host->sync ();
+		auto children = host->getChildren ();
+		return children.size () == 1 ? children[0] : 0;
+	}
+	bool waitForPixel (unsigned long window, int x, int y, X11Host::Rgb expected)
+	{
+		return runLoop->runUntil ([&] { return host->getPixel (window, x, y) == expected; }, 10s);
+	}
+
+	static X11Host::Xvfb* xvfb;
+	std::unique_ptr<X11Host::HostWindow> host;
+	TempResources resources;
+	X11Host::RunLoop* runLoop {nullptr};
+	X11Host::PlugFrame* plugFrame {nullptr};
+	Log log;
+	RecordingController* controller {nullptr};
+	TestEditor* editor {nullptr};
+};
+X11Host::Xvfb* X11Editor::xvfb = nullptr;
+
+TEST_F (X11Editor, EmbedsDrawsAndTakesRealClicks)
+{
+	ASSERT_EQ (editor->isPlatformTypeSupported (Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
+	Steinberg::ViewRect size;
+	ASSERT_EQ (editor->getSize (&size), Steinberg::kResultTrue);
+	EXPECT_EQ (size.getWidth (), 200);
+	EXPECT_EQ (size.getHeight (), 120);
+
+	const unsigned long child = attach ();
+	ASSERT_NE (child, 0u) << "one child window inside the host's";
+	ASSERT_EQ (log.back (), "editorAttached") << "after the views were built";
+	EXPECT_TRUE (logHas ("delegate.createSubController Panel"));
+
+	// XEmbed: version 0, "mapped" flag clear; mapped by the editor itself.
+	std::string type;
+	EXPECT_EQ (host->getCardinalProperty (child, "_XEMBED_INFO", &type), (std::vector<long> {0, 0}));
+	EXPECT_EQ (type, "_XEMBED_INFO");
+	EXPECT_TRUE (host->isViewable (child));
+	EXPECT_EQ (runLoop->getNbEventHandlers (), 1u) << "the X connection";
+	EXPECT_GE (runLoop->getNbTimers (), 1u);
+
+	// Drawn through cairo at the idle timer.
+	ASSERT_TRUE (waitForPixel (child, 150, 70, X11Host::Rgb {255, 0, 0})) << "the label";
+	EXPECT_EQ (host->getPixel (child, 195, 115), (X11Host::Rgb {0x30, 0x60, 0xa0})) << "the background";
+	EXPECT_GT (editor->ticks, 0);
+	EXPECT_TRUE (host->savePNG (child, TESSEL_SCREENSHOT_DIR "/x11-editor.png"));
+
+	// Menu entries, as the plug-in's controller adds them when it registers the menu.
+	auto sub = controller->subControllers.at (0);
+	COptionMenu* menu = nullptr;
+	for (auto v : sub->views)
+		menu = menu ? menu : dynamic_cast<COptionMenu*> (v);
+	ASSERT_NE (menu, nullptr);
+	for (auto key : {"C", "C#", "D"})
+		menu->addEntry (key, -1, CMenuItem::kNoFlags);
+	menu->setValue (0.f);
+
+	X11Host::XInput input (host->getDisplay ());
+	ASSERT_TRUE (input.isAvailable ());
+
+	// A click on the button.
+	log.clear ();
+	input.click (host->getWindow (), 50, 25);
+	ASSERT_TRUE (waitFor ("Panel.controlEndEdit 1000"));
+	EXPECT_EQ (log, (Log {"Panel.controlBeginEdit 1000", "Panel.valueChanged 1000 1",
+	                      "Panel.valueChanged 1000 0", "Panel.controlEndEdit 1000"}));
+
+	// Pressed, then released outside the button: the edit ends all the same.
+	log.clear ();
+	input.moveTo (host->getWindow (), 50, 25);
+	input.press ();
+	input.moveTo (host->getWindow (), 100, 100);
+	input.release ();
+	ASSERT_TRUE (waitFor ("Panel.controlEndEdit 1000"));
+	EXPECT_EQ (log, (Log {"Panel.controlBeginEdit 1000", "Panel.controlEndEdit 1000"}));
+
+	// The mouse over the link and off it again.
+	log.clear ();
+	input.moveTo (host->getWindow (), 150, 25);
+	ASSERT_TRUE (waitFor ("link entered"));
+	input.moveTo (host->getWindow (), 150, 100);
+	ASSERT_TRUE (waitFor ("link exited"));
+
+	// The option menu: a click opens the list, a click on an entry chooses it.
+	log.clear ();
+	input.click (host->getWindow (), 50, 70);
+	ASSERT_TRUE (runLoop->runUntil ([&] { return editor->getFrame ()->getModalView () != nullptr; }, 10s));
+	const CRect list = editor->getFrame ()->getModalView ()->getViewSize ();
+	const int entry = static_cast<int> ((list.getHeight () - 2) / 3);
+	runLoop->runFor (50ms);
+	input.click (host->getWindow (), static_cast<int> (list.left) + 10,
+	             static_cast<int> (list.top) + 1 + entry * 2 + entry / 2);
+	ASSERT_TRUE (waitFor ("Panel.controlEndEdit 1005"));
+	EXPECT_EQ (menu->getCurrentIndex (), 2);
+	EXPECT_EQ (log, (Log {"Panel.controlBeginEdit 1005", "Panel.valueChanged 1005 2", "Panel.controlEndEdit 1005"}));
+
+	// Removed: the window goes, and nothing stays registered with the host's run loop.
+	log.clear ();
+	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+	host->sync ();
+	EXPECT_TRUE (host->getChildren ().empty ());
+	EXPECT_EQ (runLoop->getNbEventHandlers (), 0u);
+	EXPECT_EQ (runLoop->getNbTimers (), 0u);
+	EXPECT_EQ (log, (Log {"Panel deleted", "editorRemoved"}));
+	const int ticks = editor->ticks;
+	runLoop->runFor (50ms);
+	EXPECT_EQ (editor->ticks, ticks) << "the idle timer stopped";
+
+	// Attached again, it works again; released, the controller hears of it.
+	const unsigned long again = attach ();
+	ASSERT_NE (again, 0u);
+	ASSERT_TRUE (waitForPixel (again, 150, 70, X11Host::Rgb {255, 0, 0}));
+	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+	editor->release ();
+	editor = nullptr;
+	EXPECT_EQ (log.back (), "editorDestroyed");
+}
+
+TEST_F (X11Editor, HostWithoutRunLoopGetsNoWindow)
+{
+	auto bareFrame = new X11Host::PlugFrame (nullptr);
+	EXPECT_EQ (editor->setFrame (bareFrame), Steinberg::kResultTrue);
+	EXPECT_EQ (editor->attached (host->getParentHandle (), Steinberg::kPlatformTypeX11EmbedWindowID),
+	           Steinberg::kResultOk);
+	host->sync ();
+	EXPECT_TRUE (host->getChildren ().empty ());
+	EXPECT_EQ (editor->getFrame (), nullptr);
+	EXPECT_EQ (log.back (), "editorAttached");
+	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+	editor->setFrame (nullptr);
+	bareFrame->release ();
+}
+
+TEST_F (X11Editor, ReleasedWithoutRemovalClosesItsWindow)
+{
+	ASSERT_NE (attach (), 0u);
+	editor->release ();
+	editor = nullptr;
+	host->sync ();
+	EXPECT_TRUE (host->getChildren ().empty ());
+	EXPECT_EQ (runLoop->getNbEventHandlers (), 0u);
+	EXPECT_EQ (runLoop->getNbTimers (), 0u);
+	EXPECT_EQ (log.back (), "editorDestroyed");
+}
+
+} // namespace

@@ -35,4 +35,14 @@ void* getPlatformModuleHandle ();
     empty before the first entry call. */
 const std::string& getPlatformModulePath ();
 
+// The module entry's side. Both run on the host's main thread, from the exports.
+
+/** Counts one entry call. The first records the handle and the module file's absolute path and runs
+    the initializers; false (and nothing recorded) when an initializer throws. */
+bool enterModule (void* handle, const std::string& modulePath);
+
+/** Counts one exit call. The one that balances the first entry runs the terminators and forgets the
+    handle and path; false when no entry is left to balance. */
+bool exitModule ();
+
 } // namespace Steinberg

@@ -1,0 +1,69 @@
+#include "link/SocketPlatform.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace Quorvanta {
+namespace net {
+
+#ifdef _WIN32
+
+int lastError()
+{
+    return WSAGetLastError();
+}
+
+bool interrupted(int)
+{
+    return false;
+}
+
+std::string errorText(int error)
+{
+    char buffer[512] = {};
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             static_cast<DWORD>(error), 0, buffer, sizeof buffer, nullptr);
+    std::string text(buffer, n);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    if (text.empty())
+        text = "Winsock error " + std::to_string(error);
+    return text;
+}
+
+int closeNative(int fd)
+{
+    return closesocket(toNative(fd)) == 0 ? 0 : -1;
+}
+
+#else
+
+int lastError()
+{
+    return errno;
+}
+
+bool interrupted(int error)
+{
+    return error == EINTR;
+}
+
+std::string errorText(int error)
+{
+    return std::strerror(error);
+}
+
+int closeNative(int fd)
+{
+    return ::close(fd);
+}
+
+#endif
+
+std::runtime_error failure(const char* prefix, int error)
+{
+    return std::runtime_error(std::string(prefix) + std::to_string(error) + " - " + errorText(error));
+}
+
+} // namespace net
+} // namespace Quorvanta

@@ -1,0 +1,67 @@
+#pragma once
+
+// The few places where Winsock and BSD sockets differ, kept out of the socket classes.
+// Internal to the link.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#ifdef _WIN32
+#  ifndef WIN32_LEAN_AND_MEAN
+#    define WIN32_LEAN_AND_MEAN
+#  endif
+#  include <winsock2.h>
+#  include <ws2tcpip.h>
+#else
+#  include <arpa/inet.h>
+#  include <netinet/in.h>
+#  include <sys/socket.h>
+#  include <unistd.h>
+#endif
+
+namespace Quorvanta {
+namespace net {
+
+#ifdef _WIN32
+using Native = SOCKET;
+// Winsock handles are kernel handles and fit in 32 bits; INVALID_SOCKET becomes -1.
+inline Native toNative(int fd) { return static_cast<Native>(static_cast<unsigned int>(fd)); }
+inline int fromNative(Native s) { return s == INVALID_SOCKET ? -1 : static_cast<int>(s); }
+constexpr int kShutdownBoth = SD_BOTH;
+constexpr int kSendFlags = 0;
+// Winsock wakes a thread blocked in accept, recv or send only when the socket is closed;
+// shutdown wakes none of them.
+constexpr bool kOnlyCloseWakes = true;
+#else
+using Native = int;
+inline Native toNative(int fd) { return fd; }
+inline int fromNative(Native s) { return s; }
+constexpr int kShutdownBoth = SHUT_RDWR;
+// A peer that has gone must end the write with an error, not kill the host with SIGPIPE.
+#  ifdef MSG_NOSIGNAL
+constexpr int kSendFlags = MSG_NOSIGNAL;
+#  else
+constexpr int kSendFlags = 0;
+#  endif
+// shutdown wakes blocked calls here, so nobody closes a descriptor another thread may still use.
+constexpr bool kOnlyCloseWakes = false;
+#endif
+
+// Error number of the last failed socket call on this thread (errno, or WSAGetLastError).
+int lastError();
+
+// True when the last failure was a signal interrupting the call (never on Windows).
+bool interrupted(int error);
+
+// Readable text for a socket error number.
+std::string errorText(int error);
+
+// "<prefix><number> - <text>" for the error number just reported by a failed call.
+std::runtime_error failure(const char* prefix, int error);
+
+// Closes a socket descriptor; returns 0 or -1 like close().
+int closeNative(int fd);
+
+} // namespace net
+} // namespace Quorvanta

@@ -1,0 +1,238 @@
+// The server loop on the link's port, driven by real TCP clients on loopback.
+
+#include "StatusLog.h"
+#include "TestPeer.h"
+
+#include "link/ServerLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+using namespace test;
+using Quorvanta::ServerLoop;
+using std::chrono::milliseconds;
+
+namespace {
+
+class LoopTest : public ::testing::Test
+{
+protected:
+    void start()
+    {
+        loop = std::make_unique<ServerLoop>(
+            kLinkPort, [this](ServerStatus s) { statuses.add(s); },
+            [this](std::vector<char> body) {
+                if (throwOn && body == *throwOn)
+                    throw std::runtime_error("rejected");
+                bodies.add(Bytes(body.begin(), body.end()));
+            });
+    }
+
+    // Connects and waits for the loop to report the connection.
+    Peer connectAndWait(std::size_t statusCount)
+    {
+        Peer peer = Peer::connect(kLinkPort);
+        EXPECT_TRUE(peer.connected());
+        EXPECT_TRUE(statuses.waitFor(statusCount)) << "no status " << statusCount;
+        return peer;
+    }
+
+    StatusLog statuses;
+    Log<Bytes> bodies;
+    std::optional<std::vector<char>> throwOn;
+    std::unique_ptr<ServerLoop> loop;
+};
+
+const Bytes kFrameA = bytes({0, 0, 0, 2, 0x0A, 0x01});
+const Bytes kFrameB = bytes({0, 0, 0, 1, 0x0B});
+
+} // namespace
+
+TEST_F(LoopTest, ReportsStartedConnectedDisconnectedAndServesTheNextClientOnTheSameListener)
+{
+    start();
+    ASSERT_TRUE(statuses.waitFor(1));
+    EXPECT_EQ(statuses.snapshot(), std::vector<int>({2}));
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Peer peer = connectAndWait(2 + 2 * round);
+        peer.send(kFrameA);
+        ASSERT_TRUE(bodies.waitFor(static_cast<std::size_t>(round + 1)));
+        EXPECT_EQ(bodies.snapshot().back(), bytes({0x0A, 0x01}));
+        peer.close();
+        ASSERT_TRUE(statuses.waitFor(3 + 2 * round));
+    }
+    std::this_thread::sleep_for(milliseconds(100));  // back into accept
+    loop.reset();
+    EXPECT_EQ(statuses.snapshot(), std::vector<int>({2, 3, 4, 3, 4, 3, 4, 4}));
+}
+
+TEST_F(LoopTest, ABadFrameEndsOnlyItsConnection)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes sent;
+        bool closeAfter;
+    };
+    const std::vector<Case> cases = {
+        {"zero-length frame", bytes({0, 0, 0, 0}), false},
+        {"announced length over the limit", bytes({0, 0x10, 0, 1}), false},
+        {"largest announced length", bytes({0xFF, 0xFF, 0xFF, 0xFF}), false},
+        {"peer closes inside the length", bytes({0, 0}), true},
+        {"peer closes inside the body", bytes({0, 0, 0, 10, 1, 2, 3, 4}), true},
+        {"data callback throws", bytes({0, 0, 0, 1, 0x7E}), false},
+    };
+    throwOn = std::vector<char>{0x7E};
+    start();
+    std::size_t expected = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Peer peer = connectAndWait(++expected);
+        peer.send(c.sent);
+        if (c.closeAfter)
+            peer.close();
+        else
+            EXPECT_TRUE(peer.seesClose());
+        ASSERT_TRUE(statuses.waitFor(++expected));
+        EXPECT_EQ(statuses.snapshot().back(), 4);
+    }
+    EXPECT_EQ(bodies.size(), 0u);
+
+    Peer good = connectAndWait(++expected);
+    good.send(kFrameB);
+    ASSERT_TRUE(bodies.waitFor(1));
+    EXPECT_EQ(bodies.snapshot(), std::vector<Bytes>({bytes({0x0B})}));
+}
+
+TEST_F(LoopTest, StopWhileWaitingForAClientReportsDisconnectedAndNeverFailed)
+{
+    start();
+    ASSERT_TRUE(statuses.waitFor(1));
+    std::this_thread::sleep_for(milliseconds(200));  // into accept
+    loop.reset();
+    EXPECT_EQ(statuses.snapshot(), std::vector<int>({2, 4}));
+}
+
+TEST_F(LoopTest, StopWhileAClientIsConnectedAndSilentClosesItsConnection)
+{
+    start();
+    Peer peer = connectAndWait(2);
+    std::this_thread::sleep_for(milliseconds(50));  // into receive
+    loop.reset();
+    EXPECT_EQ(statuses.snapshot(), std::vector<int>({2, 3, 4}));
+    EXPECT_TRUE(peer.seesClose());
+}
+
+TEST_F(LoopTest, StopRightAfterStartIsNeitherLostNorStuck)
+{
+    for (int i = 0; i < 50; ++i) {
+        StatusLog log;
+        {
+            ServerLoop quick(kLinkPort, [&](ServerStatus s) { log.add(s); }, [](std::vector<char>) {});
+        }
+        const auto seen = log.snapshot();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front(), 2);
+        EXPECT_FALSE(contains(seen, 3));
+#ifndef _WIN32
+        // Windows wakes the listener by closing it, so a stop before bind shows as Failed there.
+        EXPECT_FALSE(contains(seen, 1));
+#endif
+    }
+}
+
+TEST_F(LoopTest, APortAlreadyTakenReportsStartedThenFailedAndNothingMore)
+{
+    RawListener occupant(kLinkPort);
+    start();
+    ASSERT_TRUE(statuses.waitFor(2));
+    std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_EQ(statuses.snapshot(), std::vector<int>({2, 1}));
+    loop.reset();
+    EXPECT_EQ(statuses.snapshot(), std::vector<int>({2, 1}));
+}
+
+TEST_F(LoopTest, ASecondClientWaitsInTheBacklogUntilTheFirstHasGone)
+{
+    start();
+    Peer first = connectAndWait(2);
+    Peer second = Peer::connect(kLinkPort);
+    ASSERT_TRUE(second.connected());
+    second.send(kFrameB);
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_EQ(statuses.snapshot(), std::vector<int>({2, 3}));
+    EXPECT_EQ(bodies.size(), 0u);
+
+    first.close();
+    ASSERT_TRUE(statuses.waitFor(4));
+    EXPECT_EQ(statuses.snapshot(), std::vector<int>({2, 3, 4, 3}));
+    ASSERT_TRUE(bodies.waitFor(1));
+    EXPECT_EQ(bodies.snapshot(), std::vector<Bytes>({bytes({0x0B})}));
+}
+
+TEST_F(LoopTest, FramesForNoClientAreDroppedAndNeverReachALaterOne)
+{
+    start();
+    ASSERT_TRUE(statuses.waitFor(1));
+    EXPECT_NO_THROW(loop->send(chars(bytes({2, 1}))));
+
+    Peer peer = connectAndWait(2);
+    loop->send(chars(bytes({2, 2})));
+    EXPECT_EQ(peer.readFrame(), bytes({2, 2}));
+    peer.close();
+    ASSERT_TRUE(statuses.waitFor(3));
+
+    // Queued for the old connection after it ended: not for the next one either.
+    loop->send(chars(bytes({2, 3})));
+    Peer next = connectAndWait(4);
+    loop->send(chars(bytes({2, 4})));
+    EXPECT_EQ(next.readFrame(), bytes({2, 4}));
+}
+
+TEST_F(LoopTest, SendNeverWaitsForAClientThatStoppedReading)
+{
+    start();
+    Peer peer = connectAndWait(2);
+
+    // Body: sequence number (4 bytes), then filler up to the size of the largest real body.
+    // Sends until the socket buffers and the queue are full and frames are being dropped.
+    constexpr std::uint32_t kMaxFrames = 4000000;
+    std::uint32_t sent = 0;
+    auto sending = std::async(std::launch::async, [&] {
+        std::uint32_t extra = 1000;
+        for (; sent < kMaxFrames && extra > 0; ++sent) {
+            std::vector<char> body(36, 0x5A);
+            for (int k = 0; k < 4; ++k)
+                body[static_cast<std::size_t>(k)] = static_cast<char>(sent >> (8 * k));
+            loop->send(std::move(body));
+            if (loop->droppedFrames() > 0)
+                --extra;
+        }
+    });
+    ASSERT_EQ(sending.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "send blocked";
+    const std::uint64_t dropped = loop->droppedFrames();
+    ASSERT_GT(dropped, 0u);
+
+    // What was queued arrives whole and in order; only whole frames are missing.
+    std::uint64_t received = 0;
+    std::int64_t last = -1;
+    while (auto body = peer.readFrame(milliseconds(1000))) {
+        ASSERT_EQ(body->size(), 36u);
+        std::int64_t seq = 0;
+        for (int k = 3; k >= 0; --k)
+            seq = (seq << 8) | (*body)[static_cast<std::size_t>(k)];
+        ASSERT_GT(seq, last);
+        for (std::size_t k = 4; k < 36; ++k)
+            ASSERT_EQ((*body)[k], 0x5A);
+        last = seq;
+        ++received;
+    }
+    EXPECT_EQ(received + dropped, sent);
+}

@@ -1,5 +1,6 @@
 #include "plugin/QuorvantaTesselProcessor.h"
 
+#include "link/DebugLog.h"
 #include "plugin/LoopWindow.h"
 #include "plugin/MakeVstEvent.h"
 #include "plugin/QuorvantaTesselIds.h"

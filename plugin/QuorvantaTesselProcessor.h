@@ -4,6 +4,8 @@
 
 #include "link/Server.h"
 #include "plugin/SeqLock.h"
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "public.sdk/source/vst/vstaudioeffect.h"
 
 #include <atomic>

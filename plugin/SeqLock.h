@@ -46,7 +46,7 @@ public:
 				break;
 		}
 		T value;
-		std::memcpy (&value, words.data (), sizeof (T));
+		std::memcpy (static_cast<void*> (&value), words.data (), sizeof (T));
 		return value;
 	}
 

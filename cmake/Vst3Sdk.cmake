@@ -43,6 +43,10 @@ target_compile_definitions(vst3sdk PUBLIC
 target_compile_options(vst3sdk PRIVATE -w)
 if(WIN32)
   target_link_libraries(vst3sdk PUBLIC ole32)
+else()
+  # The SDK's own atomicAdd returns a count it reads without synchronisation; see atomicadd.cpp.
+  target_sources(vst3sdk PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/sdk/vst3/source/atomicadd.cpp)
+  target_link_options(vst3sdk INTERFACE "LINKER:--wrap=_ZN9Steinberg15FUnknownPrivate9atomicAddERii")
 endif()
 find_package(Threads REQUIRED)
 target_link_libraries(vst3sdk PUBLIC Threads::Threads)

@@ -29,7 +29,7 @@ stage_native() {
 stage_tsan() {
   configure_and_build build/tsan -DTESSEL_SANITIZE=thread -DTESSEL_BUILD_BENCH=OFF
   # ASLR off: some kernels map memory where ThreadSanitizer does not expect it.
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
     setarch "$(uname -m)" -R ctest --test-dir build/tsan -j "$jobs" -LE real-host --timeout 900
 }
 

@@ -1,0 +1,58 @@
+#include "plugin/LoopWindow.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace Quorvanta {
+
+double LoopWindow::effectiveLoopLength (double loopLength)
+{
+	return loopLength > 0 ? loopLength : DBL_MAX;
+}
+
+bool LoopWindow::make (double cursor, double hostBeat, double tempo, double sampleRate,
+                       std::int32_t numSamples, double loopLength, LoopWindow& w)
+{
+	w.beatsPerSecond = tempo * 0.016666666666666666;
+	w.loopLength = effectiveLoopLength (loopLength);
+	w.sampleRate = sampleRate;
+	w.numSamples = numSamples < 0 ? 0 : numSamples;
+	w.start = std::fmod (cursor, w.loopLength);
+	w.host = std::fmod (hostBeat, w.loopLength);
+	if (!(w.beatsPerSecond > 0) || !(sampleRate > 0) || std::isnan (w.host))
+		return false;
+	w.end = (static_cast<double> (w.numSamples) / sampleRate) * w.beatsPerSecond + w.host;
+	w.wrappedEnd = std::fmod (w.end, w.loopLength);
+	w.wraps = w.end >= w.loopLength;
+	return !std::isnan (w.end);
+}
+
+LoopWindow::Placement LoopWindow::place (double p, std::int32_t& sampleOffset) const
+{
+	if (start <= p && p < (wraps ? loopLength : end))
+	{
+		sampleOffset = toSampleOffset (p - host);
+		return Placement::BeforeWrap;
+	}
+	if (wraps && 0 <= p && p < wrappedEnd)
+	{
+		sampleOffset = toSampleOffset (loopLength - host + p);
+		return Placement::AfterWrap;
+	}
+	return Placement::Outside;
+}
+
+std::int32_t LoopWindow::wrapOffset () const
+{
+	return toSampleOffset (loopLength - host);
+}
+
+std::int32_t LoopWindow::toSampleOffset (double beats) const
+{
+	// Late positions sound at the block's start; rounding never pushes one past its end.
+	const double samples = (beats > 0 ? beats : 0) / beatsPerSecond * sampleRate;
+	const double last = numSamples > 0 ? numSamples - 1 : 0;
+	return static_cast<std::int32_t> (samples < last ? std::trunc (samples) : last);
+}
+
+} // namespace Quorvanta

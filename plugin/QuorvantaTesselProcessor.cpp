@@ -1,0 +1,532 @@
+#include "plugin/QuorvantaTesselProcessor.h"
+
+#include "link/DebugLog.h"
+#include "plugin/LoopWindow.h"
+#include "plugin/MakeVstEvent.h"
+#include "plugin/QuorvantaTesselIds.h"
+
+#include "base/source/fstreamer.h"
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace Steinberg {
+namespace Vst {
+
+namespace {
+
+constexpr uint32 kSnapshotFlags = ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid |
+                                  ProcessContext::kBarPositionValid | ProcessContext::kTimeSigValid;
+static_assert (kSnapshotFlags == 0x2E00, "the four flags of a complete transport snapshot");
+
+// Wall clock in 100-nanosecond ticks since the Unix epoch.
+int64 wallClockTicks ()
+{
+	using Ticks = std::chrono::duration<int64, std::ratio<1, 10000000>>;
+	return std::chrono::duration_cast<Ticks> (std::chrono::system_clock::now ().time_since_epoch ()).count ();
+}
+
+// A failed send or lock inside a host call loses that one message; the call goes on.
+template <typename F>
+void contained (F&& step) noexcept
+{
+	try
+	{
+		step ();
+	}
+	catch (const std::exception& e)
+	{
+		Quorvanta::debugLog (e.what ());
+	}
+	catch (...)
+	{
+	}
+}
+
+bool isMessage (IMessage* message, const char* id)
+{
+	const char* messageId = message->getMessageID ();
+	return messageId && std::strcmp (messageId, id) == 0;
+}
+
+bool readInt (IMessage* message, const char* attribute, int64& value)
+{
+	IAttributeList* attributes = message->getAttributes ();
+	return attributes && attributes->getInt (attribute, value) == kResultOk;
+}
+
+} // namespace
+
+QuorvantaTesselProcessor::QuorvantaTesselProcessor ()
+: transportInfo (Quorvanta::TransportInfo {0.0, 4, 4, 0.0, 0.0, 0}), loopLength (DBL_MAX)
+{
+	setControllerClass (kQuorvantaTesselControllerUID);
+	// Room for a full keyboard of overlapping notes, so the audio thread rarely allocates.
+	activeNotes.reserve (256);
+}
+
+QuorvantaTesselProcessor::~QuorvantaTesselProcessor () = default;
+
+FUnknown* QuorvantaTesselProcessor::createInstance (void* /*context*/)
+{
+	return static_cast<IAudioProcessor*> (new QuorvantaTesselProcessor);
+}
+
+tresult PLUGIN_API QuorvantaTesselProcessor::initialize (FUnknown* context)
+{
+	const tresult result = AudioEffect::initialize (context);
+	if (result != kResultOk)
+		return result;
+
+	addAudioOutput (STR16 ("Stereo Out"), SpeakerArr::kStereo);
+	addEventInput (STR16 ("MIDI In"), 16);
+	addEventOutput (STR16 ("MIDI Out"), 16);
+	addEventInput (STR16 ("Event In"), 1);
+
+	server = std::make_unique<Quorvanta::Server> ();
+	installServerCallbacks ();
+	return kResultOk;
+}
+
+void QuorvantaTesselProcessor::installServerCallbacks ()
+{
+	server->onServerStatusChange = [this] (ServerStatus status) { handleServerStatus (status); };
+	server->onReceiveEvent = [this] (Quorvanta::Event event) { handleEvent (event); };
+	server->onReceiveTitle = [this] (std::string title) { handleTitle (title); };
+	server->onTransportInfoRequest = [this] () { transportInfoRequested.store (true); };
+	server->onTrackIndexChange = [this] (int index) { sendTrackIndexChanged (index); };
+	server->onGenerationStatusChange = [this] (Quorvanta::GenerationStatus status) {
+		sendGenerationStatusChanged (static_cast<int32> (status));
+	};
+	server->onKeyChange = [this] (int key) { sendKeyChanged (key); };
+	server->onScaleChange = [this] (int scale) { sendScaleChanged (scale); };
+	server->onDAWModeChange = [this] (bool on) {
+		sendDAWModeChanged (on);
+		if (!on)
+			clearSchedule ();
+	};
+	server->onKeyEnabledChange = [this] (bool enabled) { sendKeyEnabledChanged (enabled); };
+	server->onScaleEnabledChange = [this] (bool enabled) { sendScaleEnabledChanged (enabled); };
+	server->onTransportSyncRequest = [this] () {
+		// Server thread: a whole snapshot, even while process is writing the next one.
+		server->sendTransportSyncReply (transportInfo.load ());
+	};
+	server->onClearEvents = [this] () { clearSchedule (); };
+	server->onLoopLengthChange = [this] (double length) { loopLength.store (length); };
+}
+
+tresult PLUGIN_API QuorvantaTesselProcessor::setActive (TBool state)
+{
+	if (state && server && !server->isRunning ())
+	{
+		// A link that cannot start leaves the plug-in usable without it.
+		contained ([this] { server->start (); });
+	}
+	return AudioEffect::setActive (state);
+}
+
+tresult PLUGIN_API QuorvantaTesselProcessor::terminate ()
+{
+	if (server)
+	{
+		// The stop's own status reports, and events or titles read meanwhile, must not reach us.
+		server->onServerStatusChange = nullptr;
+		server->onReceiveEvent = nullptr;
+		server->onReceiveTitle = nullptr;
+		server->stop ();
+		server.reset ();
+	}
+	std::lock_guard<std::mutex> lock (peerMutex);
+	return AudioEffect::terminate ();
+}
+
+tresult PLUGIN_API QuorvantaTesselProcessor::connect (IConnectionPoint* other)
+{
+	std::lock_guard<std::mutex> lock (peerMutex);
+	return AudioEffect::connect (other);
+}
+
+tresult PLUGIN_API QuorvantaTesselProcessor::disconnect (IConnectionPoint* other)
+{
+	std::lock_guard<std::mutex> lock (peerMutex);
+	return AudioEffect::disconnect (other);
+}
+
+tresult PLUGIN_API QuorvantaTesselProcessor::setState (IBStream* /*state*/)
+{
+	return kResultOk;
+}
+
+tresult PLUGIN_API QuorvantaTesselProcessor::getState (IBStream* state)
+{
+	if (!state)
+		return kInvalidArgument;
+	IBStreamer streamer (state, kLittleEndian);
+	streamer.writeInt32 (bypass ? 1 : 0);
+	return kResultOk;
+}
+
+tresult PLUGIN_API QuorvantaTesselProcessor::canProcessSampleSize (int32 /*symbolicSampleSize*/)
+{
+	// The audio buffers are never touched, so any sample size will do.
+	return kResultTrue;
+}
+
+uint32 PLUGIN_API QuorvantaTesselProcessor::getProcessContextRequirements ()
+{
+	using R = IProcessContextRequirements;
+	return R::kNeedProjectTimeMusic | R::kNeedBarPositionMusic | R::kNeedTempo | R::kNeedTimeSignature |
+	       R::kNeedChord | R::kNeedTransportState;
+}
+
+//------------------------------------------------------------------------
+// Commands from the controller, on the host's UI thread.
+
+tresult PLUGIN_API QuorvantaTesselProcessor::notify (IMessage* message)
+{
+	if (!message)
+		return kInvalidArgument;
+	tresult result = kResultOk;
+	contained ([&] {
+		int64 value = 0;
+		if (isMessage (message, "Generate"))
+		{
+			int64 scale = 0;
+			if (server && readInt (message, "Key", value) && readInt (message, "Scale", scale))
+				server->sendGenerate (static_cast<int32> (value), static_cast<int32> (scale));
+		}
+		else if (isMessage (message, "SkipNext"))
+		{
+			if (server)
+				server->sendSkipNext ();
+		}
+		else if (isMessage (message, "SkipPrevious"))
+		{
+			if (server)
+				server->sendSkipPrevious ();
+		}
+		else if (isMessage (message, "KeyOption"))
+		{
+			if (readInt (message, "Value", value) && server)
+				server->sendKeyOption (static_cast<int32> (value));
+		}
+		else if (isMessage (message, "ScaleOption"))
+		{
+			if (readInt (message, "Value", value) && server)
+				server->sendScaleOption (static_cast<int32> (value));
+		}
+		else if (isMessage (message, "EnableDAWMode"))
+		{
+			if (server)
+				server->sendEnableDAWMode ();
+		}
+		else
+		{
+			result = AudioEffect::notify (message);
+		}
+	});
+	return result;
+}
+
+//------------------------------------------------------------------------
+// The link's handlers, on the server thread.
+
+void QuorvantaTesselProcessor::handleServerStatus (ServerStatus status)
+{
+	sendServerStatusChanged (static_cast<int32> (status));
+	if (status != ServerStatus::Connected)
+		clearSchedule ();
+}
+
+void QuorvantaTesselProcessor::handleEvent (Quorvanta::Event event)
+{
+	// 0.0, -0.0 and positions that are not numbers are scheduled; only negative ones play at once.
+	if (!(event.beatPosition < 0))
+	{
+		std::lock_guard<std::mutex> lock (scheduleMutex);
+		scheduledEvents.push_back (event);
+		return;
+	}
+	if (isPlaying.load ())
+		return;
+	if (auto vstEvent = makeVstEvent (event, 0))
+		enqueue (*vstEvent);
+}
+
+void QuorvantaTesselProcessor::handleTitle (const std::string& title)
+{
+	std::printf ("onReceiveTitle %s", title.c_str ());
+	std::lock_guard<std::mutex> lock (peerMutex);
+	sendTextMessage (title.c_str ());
+}
+
+void QuorvantaTesselProcessor::clearSchedule ()
+{
+	std::vector<Quorvanta::Event> old;
+	{
+		std::lock_guard<std::mutex> lock (scheduleMutex);
+		old.swap (scheduledEvents);
+	}
+	releaseAllPending.store (true);
+}
+
+tresult QuorvantaTesselProcessor::sendIntMessage (const char* id, int64 value)
+{
+	std::lock_guard<std::mutex> lock (peerMutex);
+	IPtr<IMessage> message = owned (allocateMessage ());
+	if (!message)
+		return kResultFalse;
+	message->setMessageID (id);
+	if (IAttributeList* attributes = message->getAttributes ())
+		attributes->setInt (std::strcmp (id, "ServerStatusChanged") == 0 ? "Status" : "Value", value);
+	sendMessage (message);
+	return kResultOk;
+}
+
+tresult QuorvantaTesselProcessor::sendServerStatusChanged (int32 status)
+{
+	return sendIntMessage ("ServerStatusChanged", status);
+}
+
+tresult QuorvantaTesselProcessor::sendGenerationStatusChanged (int32 status)
+{
+	return sendIntMessage ("GenerationStatusChanged", status);
+}
+
+tresult QuorvantaTesselProcessor::sendTrackIndexChanged (int32 index)
+{
+	return sendIntMessage ("TrackIndexChanged", index);
+}
+
+tresult QuorvantaTesselProcessor::sendKeyChanged (int32 key)
+{
+	return sendIntMessage ("KeyChanged", key);
+}
+
+tresult QuorvantaTesselProcessor::sendScaleChanged (int32 scale)
+{
+	return sendIntMessage ("ScaleChanged", scale);
+}
+
+tresult QuorvantaTesselProcessor::sendDAWModeChanged (bool on)
+{
+	return sendIntMessage ("DAWModeChanged", on ? 1 : 0);
+}
+
+tresult QuorvantaTesselProcessor::sendKeyEnabledChanged (bool enabled)
+{
+	return sendIntMessage ("KeyEnabledChanged", enabled ? 1 : 0);
+}
+
+tresult QuorvantaTesselProcessor::sendScaleEnabledChanged (bool enabled)
+{
+	return sendIntMessage ("ScaleEnabledChanged", enabled ? 1 : 0);
+}
+
+//------------------------------------------------------------------------
+// One block, on the audio thread.
+
+tresult PLUGIN_API QuorvantaTesselProcessor::process (ProcessData& data)
+{
+	contained ([&] { passThrough (data); });
+	if (const ProcessContext* context = data.processContext)
+	{
+		bool playing = isPlaying.load ();
+		bool playStateChanged = false;
+		reportTransport (*context, data.numSamples, playing, playStateChanged);
+		contained ([&] { playScheduled (*context, data.numSamples, playing, playStateChanged); });
+	}
+	if (data.outputEvents)
+		contained ([&] { drainEventQueue (*data.outputEvents); });
+	if (data.processContext)
+		lastProjectTimeSamples = data.processContext->projectTimeSamples;
+	return kResultOk;
+}
+
+void QuorvantaTesselProcessor::passThrough (ProcessData& data)
+{
+	if (!data.inputEvents || !data.outputEvents)
+		return;
+	const int32 count = data.inputEvents->getEventCount ();
+	for (int32 i = 0; i < count; ++i)
+	{
+		Event event {};
+		if (data.inputEvents->getEvent (i, event) != kResultOk)
+		{
+			Quorvanta::debugLog ("process - failed to getEvent");
+			continue;
+		}
+		// Unchanged, bus index included.
+		if (data.outputEvents->addEvent (event) != kResultOk)
+			Quorvanta::debugLog ("process - failed to addEvent");
+	}
+}
+
+void QuorvantaTesselProcessor::reportTransport (const ProcessContext& context, int32 numSamples,
+                                                bool& playing, bool& playStateChanged)
+{
+	const uint32 state = context.state;
+
+	if ((state & ProcessContext::kTempoValid) && !std::isnan (context.tempo) && context.tempo != lastTempo &&
+	    server)
+	{
+		lastTempo = context.tempo;
+		contained ([&] { server->sendTempo (context.tempo); });
+	}
+
+	playing = (state & ProcessContext::kPlaying) != 0;
+	if (playing != isPlaying.load ())
+	{
+		isPlaying.store (playing);
+		playStateChanged = true;
+		if (server)
+		{
+			const Quorvanta::TransportInfo before = transportInfo.load ();
+			contained ([&] { server->sendPlayingState (playing, before); });
+		}
+	}
+
+	if ((state & kSnapshotFlags) == kSnapshotFlags)
+	{
+		const Quorvanta::TransportInfo snapshot {context.tempo,          context.timeSigNumerator,
+		                                         context.timeSigDenominator, context.projectTimeMusic,
+		                                         context.barPositionMusic, wallClockTicks ()};
+		transportInfo.store (snapshot);
+
+		// Wrapping arithmetic: absurd positions from a host must not be undefined behaviour.
+		const auto ahead = static_cast<int64> (static_cast<uint64> (context.projectTimeSamples) -
+		                                       static_cast<uint64> (numSamples) -
+		                                       static_cast<uint64> (lastProjectTimeSamples));
+		if (playing && server && (context.projectTimeSamples < lastProjectTimeSamples || ahead > 0))
+			contained ([&] { server->sendPositionChange (snapshot); });
+
+		if (playStateChanged && playing)
+			loopCursor = context.projectTimeMusic;
+	}
+
+	if ((state & ProcessContext::kChordValid) &&
+	    (context.chord.rootNote != lastChord.rootNote || context.chord.keyNote != lastChord.keyNote ||
+	     context.chord.chordMask != lastChord.chordMask))
+	{
+		lastChord = context.chord;
+		if (server)
+			contained ([&] {
+				server->sendChord (lastChord.rootNote, lastChord.keyNote, lastChord.chordMask);
+			});
+	}
+
+	if (transportInfoRequested.load ())
+	{
+		const Quorvanta::TransportInfo snapshot = transportInfo.load ();
+		// Not a number counts as no tempo: the request waits for a complete snapshot.
+		if (snapshot.tempo != 0.0 && !std::isnan (snapshot.tempo))
+		{
+			transportInfoRequested.store (false);
+			if (server)
+				contained ([&] { server->sendTransportInfoReply (snapshot); });
+		}
+	}
+}
+
+void QuorvantaTesselProcessor::playScheduled (const ProcessContext& context, int32 numSamples, bool playing,
+                                              bool playStateChanged)
+{
+	// A request made while this block runs stays set for the next block, so none is lost.
+	const bool releaseDue = releaseAllPending.exchange (false) || (playStateChanged && !playing);
+
+	if (playing && !releaseDue)
+	{
+		Quorvanta::LoopWindow window;
+		if (Quorvanta::LoopWindow::make (loopCursor, context.projectTimeMusic, transportInfo.load ().tempo,
+		                                 context.sampleRate, numSamples, loopLength.load (), window))
+		{
+			std::lock_guard<std::mutex> lock (scheduleMutex);
+			fireScheduled (window, false);
+			if (window.wraps)
+			{
+				// Notes sounding at the loop's end stop there; the next pass starts clean.
+				releaseActiveNotes (window.wrapOffset ());
+				fireScheduled (window, true);
+			}
+			loopCursor = window.wrappedEnd;
+		}
+		else if (!std::isnan (window.host))
+		{
+			// No tempo yet: nothing can be placed, the cursor follows the host.
+			loopCursor = window.host;
+		}
+	}
+
+	if (releaseDue)
+		releaseActiveNotes (0);
+}
+
+void QuorvantaTesselProcessor::fireScheduled (const Quorvanta::LoopWindow& window, bool afterWrap)
+{
+	const auto wanted =
+	    afterWrap ? Quorvanta::LoopWindow::Placement::AfterWrap : Quorvanta::LoopWindow::Placement::BeforeWrap;
+	for (const Quorvanta::Event& event : scheduledEvents)
+	{
+		int32 offset = 0;
+		if (window.place (event.beatPosition, offset) == wanted)
+			fire (event, offset);
+	}
+}
+
+void QuorvantaTesselProcessor::fire (const Quorvanta::Event& event, int32 sampleOffset)
+{
+	auto vstEvent = makeVstEvent (event, sampleOffset);
+	if (!vstEvent)
+		return;
+	if (event.type == Quorvanta::MidiEventType::NoteOn)
+	{
+		activeNotes.push_back (event.note);
+	}
+	else if (event.type == Quorvanta::MidiEventType::NoteOff)
+	{
+		auto it = std::find (activeNotes.begin (), activeNotes.end (), event.note);
+		if (it != activeNotes.end ())
+			activeNotes.erase (it);
+	}
+	enqueue (*vstEvent);
+}
+
+void QuorvantaTesselProcessor::releaseActiveNotes (int32 sampleOffset)
+{
+	for (int32 note : activeNotes)
+		enqueue (makeReleaseNoteOff (note, sampleOffset));
+	activeNotes.clear ();
+}
+
+void QuorvantaTesselProcessor::enqueue (const Event& event)
+{
+	std::lock_guard<std::mutex> lock (eventQueueMutex);
+	if (eventQueue.size () >= kMaxQueuedEvents)
+	{
+		droppedEvents.fetch_add (1, std::memory_order_relaxed);
+		return;
+	}
+	eventQueue.push_back (event);
+}
+
+void QuorvantaTesselProcessor::drainEventQueue (IEventList& outputEvents)
+{
+	std::lock_guard<std::mutex> lock (eventQueueMutex);
+	while (!eventQueue.empty ())
+	{
+		Event event = eventQueue.front ();
+		outputEvents.addEvent (event);
+		eventQueue.pop_front ();
+	}
+}
+
+} // namespace Vst
+} // namespace Steinberg

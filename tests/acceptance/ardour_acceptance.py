@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Acceptance in a real host: Debian's Ardour 7 scans the bundle, then a headless session plays
+it as the instrument of a MIDI track while the companion simulator talks to it over the link.
+
+    ardour_acceptance.py --bundle QuorvantaTessel.vst3 --companion path/to/companion [--runs 2]
+
+Checks: the scanner lists "Quorvanta Tessel" as Instrument|Synth with one stereo output, MIDI in
+and MIDI out; the client receives the session's tempo and both play states; the notes it sends
+at beats on a two-beat loop come out at the samples those beats fall on, on every pass; the note
+still sounding at the stop is released; a second session in a row works (the port is released).
+"""
+import argparse
+import glob
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import xml.etree.ElementTree as ET
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ARDOUR = "/usr/lib/ardour7"
+CLASS = "Quorvanta Tessel"
+RATE = 48000
+LOOP = 2.0
+# (beat, status, note, velocity) as the companion sends them
+NOTES = [(0.0, 0x90, 60, 100), (0.5, 0x80, 60, 0), (1.0, 0x90, 64, 100), (1.5, 0x80, 64, 0)]
+# Ardour hands positions to plug-ins in ticks of 1/1920 beat, so a scheduled offset can be off
+# by that much (17 samples at 90 bpm); a block boundary costs one more sample.
+TOLERANCE = 24
+CYCLE = 1024  # the session's process cycle, in samples
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def ardour_env(work):
+    env = dict(os.environ)
+    env.update(XDG_CACHE_HOME=os.path.join(work, "cache"), XDG_CONFIG_HOME=os.path.join(work, "config"),
+               LD_LIBRARY_PATH=ARDOUR + (":" + env["LD_LIBRARY_PATH"] if env.get("LD_LIBRARY_PATH") else ""),
+               ARDOUR_DATA_PATH="/usr/share/ardour7", ARDOUR_CONFIG_PATH="/etc/ardour7",
+               ARDOUR_DLL_PATH=ARDOUR, VAMP_PATH=ARDOUR + "/vamp")
+    return env
+
+
+def scan(bundle, work):
+    """Ardour's own scanner; the session reads only what it wrote."""
+    env = ardour_env(work)
+    result = subprocess.run([ARDOUR + "/ardour-vst3-scanner", "-f", "-v", bundle], env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120)
+    infos = glob.glob(os.path.join(work, "cache", "ardour7", "vst", "*.v3i"))
+    check(infos, "the scanner indexed nothing:\n" + result.stdout)
+    classes = [i.attrib for i in ET.parse(infos[0]).getroot().findall("VST3Info")]
+    check(len(classes) == 1, "expected one class, got %r" % classes)
+    c = classes[0]
+    got = (c["name"], c["category"], c["n_inputs"], c["n_outputs"], c["n_midi_inputs"], c["n_midi_outputs"])
+    check(got == (CLASS, "Instrument|Synth", "0", "2", "1", "1"), "scanner reports %r" % (got,))
+    return "scan: %s %s, audio 0 in 2 out, MIDI 1 in 1 out" % got[:2]
+
+
+def run_session(bundle, companion, work, bpm, seconds):
+    env = ardour_env(work)
+    scripts = os.path.join(work, "config", "ardour7", "scripts")
+    os.makedirs(scripts, exist_ok=True)
+    shutil.copy(os.path.join(HERE, "midi_capture.lua"), scripts)
+    go = os.path.join(work, "go")
+    env.update(VST3_PATH=os.path.dirname(os.path.abspath(bundle)), TS_SESSION=os.path.join(work, "session"),
+               TS_PLUGIN=CLASS, TS_BPM=str(bpm), TS_SECONDS=str(seconds), TS_GO=go)
+    session = subprocess.Popen(["timeout", "-k", "5", "90", ARDOUR + "/luasession", os.path.join(HERE, "session.lua")],
+                               env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    lines, client_lines = [], []
+    client = None
+
+    def read_client(proc):
+        for line in proc.stdout:
+            client_lines.append(line.rstrip("\n"))
+            # Everything is scheduled before the transport rolls.
+            if line.startswith("sent note-off 1.5"):
+                open(go, "w").close()
+
+    reader = None
+    for line in session.stdout:
+        line = line.rstrip("\n")
+        if not line.startswith("TS "):
+            continue
+        lines.append(line[3:])
+        if line.startswith("TS state=activated"):
+            commands = ["loop-length", str(LOOP)]
+            for beat, status, note, velocity in NOTES:
+                commands += ["note-on" if status == 0x90 else "note-off", str(beat), str(note), str(velocity)]
+            client = subprocess.Popen([companion, "-v", "--retry", "10"] + commands + ["wait", str(seconds + 15)],
+                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            reader = threading.Thread(target=read_client, args=(client,), daemon=True)
+            reader.start()
+    status = session.wait()
+    if client:
+        try:
+            client.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            client.kill()
+        reader.join(timeout=5)
+    check(status == 0, "the session failed (%d):\n%s" % (status, "\n".join(lines)))
+    check("error=no_go" not in lines, "the companion never sent its notes:\n" + "\n".join(client_lines))
+    return lines, client_lines
+
+
+def verify(lines, client_lines, bpm):
+    text = "\n".join(client_lines)
+    check("Tempo %.1f" % bpm in client_lines, "no Tempo %.1f at the client:\n%s" % (bpm, text))
+    starts = [i for i, l in enumerate(client_lines) if l.startswith("PlayingState 1")]
+    stops = [i for i, l in enumerate(client_lines) if l.startswith("PlayingState 0")]
+    check(starts and stops and stops[-1] > starts[0], "PlayingState 1 then 0 expected:\n" + text)
+
+    stopped = next(int(l.split("sample=")[1]) for l in lines if l.startswith("state=stopped"))
+    events = []
+    for l in lines:
+        if l.startswith("midi "):
+            f = dict(kv.split("=") for kv in l.split()[1:])
+            events.append((int(f["sample"]), int(f["status"]), int(f["data1"]), int(f["data2"])))
+
+    per_beat = RATE * 60.0 / bpm
+    per_loop = per_beat * LOOP
+    # The plug-in's own events: the notes as scheduled, and its releases (velocity 0).
+    ours = [e for e in events if (e[1] & 0xF0, e[3]) in ((0x90, 100), (0x80, 0))]
+    check(ours, "no MIDI from the plug-in")
+
+    # Ardour's capture clock and the positions it gives the plug-in differ by a constant (part of
+    # a cycle); find it, then every event must sit on its beat.
+    residuals = []
+    placed = []
+    for sample, status, note, velocity in ours:
+        candidates = [b for b, s, n, v in NOTES if (s, n) == (status & 0xF0, note)]
+        best = None
+        for beat in candidates:
+            offset = sample - beat * per_beat
+            k = round(offset / per_loop)
+            r = offset - k * per_loop
+            if best is None or abs(r) < abs(best[0]):
+                best = (r, k, beat)
+        residuals.append(best[0])
+        placed.append((sample, status & 0xF0, note, best[2] + best[1] * LOOP))
+    shift = statistics.median(r for (sample, _, _, _), r in zip(placed, residuals) if sample >= CYCLE)
+    check(abs(shift) <= 1024, "events are %d samples away from their beats" % shift)
+
+    releases = []
+    for (sample, status, note, beat), r in zip(placed, residuals):
+        # Ardour splits its first rolling cycle around the start, and how the positions it gives
+        # the plug-in there relate to its own clock varies from run to run: only presence counts.
+        first_cycle = sample < CYCLE
+        if abs(r - shift) > TOLERANCE and not first_cycle:
+            # Not on a scheduled beat: only a release at the stop may be there.
+            check(status == 0x80 and abs(sample - stopped) <= 2048,
+                  "note %d status %x at sample %d is %.0f samples off beat %.2f" % (note, status, sample, r - shift, beat))
+            releases.append(note)
+
+    def on_grid(note, status):
+        return sorted(b for s, st, n, b in placed if n == note and st == status)
+
+    # Every pass of the loop that the roll covered, with a margin for the stop.
+    last_beat = (stopped - shift - 2048) / per_beat
+    for beat, status, note, _ in NOTES:
+        expected = [beat + k * LOOP for k in range(0, 100) if beat + k * LOOP <= last_beat]
+        got = [b for b in on_grid(note, status) if b <= last_beat]
+        check(expected == got, "note %d status %x: expected beats %s, got %s" % (note, status, expected, got))
+        check(len(expected) >= 2 or status == 0x80, "the roll covered less than two passes")
+
+    # Nothing left sounding: each note on is followed by one of our note offs.
+    sounding = {}
+    for sample, status, note, velocity in ours:
+        sounding[note] = sounding.get(note, 0) + (1 if status & 0xF0 == 0x90 else -1)
+    check(all(v <= 0 for v in sounding.values()), "notes left sounding: %r" % sounding)
+    return "%d events on their beats (capture clock %+d samples), released at the stop: %s" % (
+        len(ours), shift, releases or "none needed")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bundle", required=True)
+    ap.add_argument("--companion", required=True)
+    ap.add_argument("--runs", type=int, default=2)
+    ap.add_argument("--bpm", type=float, default=90.0)
+    # 4.3 beats at 90 bpm: the stop falls while note 60 of the third pass sounds.
+    ap.add_argument("--seconds", type=float, default=2.87)
+    a = ap.parse_args()
+    # The scanner's cache is keyed by the module's absolute path, as Ardour later finds it.
+    a.bundle = os.path.realpath(a.bundle)
+    try:
+        for run in range(a.runs):
+            work = tempfile.mkdtemp(prefix="tessel-ardour-")
+            try:
+                if run == 0:
+                    print(scan(a.bundle, work), flush=True)
+                else:
+                    scan(a.bundle, work)
+                lines, client_lines = run_session(a.bundle, a.companion, work, a.bpm, a.seconds)
+                print("run %d: %s" % (run + 1, verify(lines, client_lines, a.bpm)), flush=True)
+            finally:
+                shutil.rmtree(work, ignore_errors=True)
+    except Failure as e:
+        print("FAILED: %s" % e, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# The main job, until the plug-in exists: builds the companion link, starts the stand-alone link
-# server on 127.0.0.1:12345 and lets the companion simulator exchange frames with it both ways.
+# The main job: the plug-in loaded by a host, playing what a simulated companion application sends.
+#
+# Builds the QuorvantaTessel bundle, the test host and the companion simulator, then runs the
+# plug-in in real time in the test host (stopped for two seconds, rolling for eight at 120 bpm)
+# while the simulator connects to it on 127.0.0.1:12345, sends a looping pattern and prints what
+# the plug-in reports back. Both sides print as they go.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -9,7 +13,7 @@ bash scripts/install-deps.sh
 
 build=build/demo
 cmake -S "$root" -B "$build" -G Ninja -DTESSEL_BUILD_TESTS=OFF -DTESSEL_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "${TESSEL_JOBS:-$(nproc)}" --target tessel-linkserver companion
+cmake --build "$build" -j "${TESSEL_JOBS:-$(nproc)}" --target quorvanta_tessel host companion
 
 # A fresh network namespace starts with its loopback interface down.
 if ip -o link show lo 2>/dev/null | grep -q 'state DOWN' && [ "$(id -u)" -eq 0 ]; then
@@ -17,56 +21,37 @@ if ip -o link show lo 2>/dev/null | grep -q 'state DOWN' && [ "$(id -u)" -eq 0 ]
 fi
 
 work=$(mktemp -d)
-server_pid=
+host_pid=
 cleanup() {
-  if [ -n "$server_pid" ]; then
-    kill -TERM "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  [ -z "$host_pid" ] || kill "$host_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-mkfifo "$work/commands"
-"$build/tools/linkserver/tessel-linkserver" --seconds 60 --commands <"$work/commands" >"$work/server.txt" 2>&1 &
-server_pid=$!
-exec 3>"$work/commands"
+echo "=== Quorvanta Tessel in the test host, with the companion simulator ==="
+"$build/tools/host/host" --play 8 --start-after 2 --tempo 120 "$build/vst3/QuorvantaTessel.vst3" 2>&1 |
+  tee "$work/host.txt" | sed -u 's/^/[plug-in]   /' &
+host_pid=$!
 
-# The application's side: waits for the transport report the server sends on connecting, sends
-# notes, a controller, the loop length, a title and state changes, asks for the transport both
-# ways, then waits for the editor's commands that the server sends below.
-"$build/tools/companion/companion" -v --retry 10 \
-  expect PlayingState \
-  note-on 0.0 60 100  note-off 1.0 60 0  note-on 1.0 64 90  note-off 2.0 64 0  cc 0.0 7 100 \
-  loop-length 4  title "Demo pattern"  key 2  scale 1  daw-mode 1  generation-status 1 \
-  transport-request  expect TransportInfoReply \
-  sync-request  expect TransportSyncReply \
-  expect Generate 10  expect SkipNext 10  expect EnableDAWMode 10 \
-  clear  wait 0.3 >"$work/companion.txt" 2>&1 &
-companion_pid=$!
+# A two-beat loop: C and E, then a chord change of the controller, scheduled before the roll.
+"$build/tools/companion/companion" --retry 10 \
+  title "Demo pattern" daw-mode 1 loop-length 2 \
+  note-on 0.0 60 100 note-off 0.5 60 0 note-on 1.0 64 90 note-off 1.5 64 0 cc 1.0 74 64 \
+  transport-request expect TransportInfoReply 10 expect "PlayingState 0" 15 wait 0.2 2>&1 |
+  tee "$work/companion.txt" | sed -u 's/^/[companion] /'
+companion_status=${PIPESTATUS[0]}
+wait "$host_pid" || true
+host_pid=
 
-# The editor's commands and a tempo change, as the processor would pass them on.
-sleep 1
-printf '%s\n' "tempo 128" "generate 2 1" "skip-next" "key-option 11" "enable-daw-mode" >&3
-
-status=0
-wait "$companion_pid" || status=$?
-printf 'quit\n' >&3
-exec 3>&-
-wait "$server_pid" || true
-server_pid=
-
-echo "=== companion simulator (the application's side) ==="
-sed 's/^/  /' "$work/companion.txt"
-echo "=== link server (the plug-in's side) ==="
-sed 's/^/  /' "$work/server.txt"
-
-if [ "$status" -ne 0 ]; then
-  echo "demo failed: the companion simulator exited with $status" >&2
-  exit "$status"
-fi
-for line in "status 3 Connected" "event NoteOn beat=0.0 note=60 velocity=100" "loop-length 4.0" \
-            'title "Demo pattern"' "transport-request" "sync-request" "clear"; do
-  grep -qF "$line" "$work/server.txt" || { echo "demo failed: the server never printed '$line'" >&2; exit 1; }
+fail() { echo "demo failed: $*" >&2; exit 1; }
+[ "$companion_status" -eq 0 ] || fail "the companion simulator exited with $companion_status"
+for line in "PlayingState 1" "TransportInfoReply" "PlayingState 0"; do
+  grep -q "^$line" "$work/companion.txt" || fail "the companion never received $line"
 done
-echo "demo passed: frames went both ways"
+for line in "controller <- ServerStatusChanged Status=3" 'controller <- TextMessage Text="Demo pattern"' \
+            "note on   60" "note on   64" "note off  60" "control 74 = 64"; do
+  grep -qF "$line" "$work/host.txt" || fail "the host never printed '$line'"
+done
+passes=$(grep -c "note on   60" "$work/host.txt")
+[ "$passes" -ge 3 ] || fail "the loop played $passes times, expected at least 3"
+echo "demo passed: the plug-in played the companion's loop $passes times and reported the transport back"

@@ -1,13 +1,17 @@
 // host BUNDLE...: loads each VST3 bundle (or every bundle in a folder) and prints its factory,
 // classes and, for each audio module class, its controller class and buses.
+// host --play SECONDS [--tempo BPM] [--start-after SECONDS] BUNDLE: runs the plug-in in real time
+// on a rolling transport and prints what it plays.
 #include "host/hostcontext.h"
 #include "host/messages.h"
 #include "host/module.h"
+#include "host/play.h"
 #include "host/plugin.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -110,10 +114,41 @@ int describe (const std::string& path)
 
 int main (int argc, char* argv[])
 {
+	const char* usage = "usage: host BUNDLE.vst3|FOLDER...\n"
+	                    "       host --play SECONDS [--tempo BPM] [--start-after SECONDS] BUNDLE.vst3\n";
 	if (argc < 2)
 	{
-		std::fprintf (stderr, "usage: host BUNDLE.vst3|FOLDER...\n");
+		std::fputs (usage, stderr);
 		return 2;
+	}
+	if (std::string (argv[1]) == "--play")
+	{
+		TestHost::PlayOptions options;
+		std::string bundle;
+		for (int i = 1; i < argc; ++i)
+		{
+			const std::string arg = argv[i];
+			const bool hasValue = i + 1 < argc;
+			if (arg == "--play" && hasValue)
+				options.seconds = std::atof (argv[++i]);
+			else if (arg == "--tempo" && hasValue)
+				options.tempo = std::atof (argv[++i]);
+			else if (arg == "--start-after" && hasValue)
+				options.startAfter = std::atof (argv[++i]);
+			else if (bundle.empty () && arg.rfind ("--", 0) != 0)
+				bundle = arg;
+			else
+			{
+				std::fputs (usage, stderr);
+				return 2;
+			}
+		}
+		if (bundle.empty () || !(options.seconds > 0) || !(options.tempo > 0) || options.startAfter < 0)
+		{
+			std::fputs (usage, stderr);
+			return 2;
+		}
+		return TestHost::play (bundle, options);
 	}
 	namespace fs = std::filesystem;
 	int status = 0;

@@ -278,7 +278,7 @@ void QuorvantaTesselProcessor::clearSchedule ()
 	releaseAllPending.store (true);
 }
 
-tresult QuorvantaTesselProcessor::sendIntMessage (const char* id, int64 value)
+tresult QuorvantaTesselProcessor::sendIntMessage (const char* id, const char* attribute, int64 value)
 {
 	std::lock_guard<std::mutex> lock (peerMutex);
 	IPtr<IMessage> message = owned (allocateMessage ());
@@ -286,49 +286,49 @@ tresult QuorvantaTesselProcessor::sendIntMessage (const char* id, int64 value)
 		return kResultFalse;
 	message->setMessageID (id);
 	if (IAttributeList* attributes = message->getAttributes ())
-		attributes->setInt (std::strcmp (id, "ServerStatusChanged") == 0 ? "Status" : "Value", value);
+		attributes->setInt (attribute, value);
 	sendMessage (message);
 	return kResultOk;
 }
 
 tresult QuorvantaTesselProcessor::sendServerStatusChanged (int32 status)
 {
-	return sendIntMessage ("ServerStatusChanged", status);
+	return sendIntMessage ("ServerStatusChanged", "Status", status);
 }
 
 tresult QuorvantaTesselProcessor::sendGenerationStatusChanged (int32 status)
 {
-	return sendIntMessage ("GenerationStatusChanged", status);
+	return sendIntMessage ("GenerationStatusChanged", "Value", status);
 }
 
 tresult QuorvantaTesselProcessor::sendTrackIndexChanged (int32 index)
 {
-	return sendIntMessage ("TrackIndexChanged", index);
+	return sendIntMessage ("TrackIndexChanged", "Value", index);
 }
 
 tresult QuorvantaTesselProcessor::sendKeyChanged (int32 key)
 {
-	return sendIntMessage ("KeyChanged", key);
+	return sendIntMessage ("KeyChanged", "Value", key);
 }
 
 tresult QuorvantaTesselProcessor::sendScaleChanged (int32 scale)
 {
-	return sendIntMessage ("ScaleChanged", scale);
+	return sendIntMessage ("ScaleChanged", "Value", scale);
 }
 
 tresult QuorvantaTesselProcessor::sendDAWModeChanged (bool on)
 {
-	return sendIntMessage ("DAWModeChanged", on ? 1 : 0);
+	return sendIntMessage ("DAWModeChanged", "Value", on ? 1 : 0);
 }
 
 tresult QuorvantaTesselProcessor::sendKeyEnabledChanged (bool enabled)
 {
-	return sendIntMessage ("KeyEnabledChanged", enabled ? 1 : 0);
+	return sendIntMessage ("KeyEnabledChanged", "Value", enabled ? 1 : 0);
 }
 
 tresult QuorvantaTesselProcessor::sendScaleEnabledChanged (bool enabled)
 {
-	return sendIntMessage ("ScaleEnabledChanged", enabled ? 1 : 0);
+	return sendIntMessage ("ScaleEnabledChanged", "Value", enabled ? 1 : 0);
 }
 
 //------------------------------------------------------------------------

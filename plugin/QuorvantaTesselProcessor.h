@@ -66,7 +66,7 @@ private:
 	void handleEvent (Quorvanta::Event event);
 	void handleTitle (const std::string& title);
 	void clearSchedule ();
-	tresult sendIntMessage (const char* id, int64 value);
+	tresult sendIntMessage (const char* id, const char* attribute, int64 value);
 	void sendTextToController (const std::string& text);
 
 	// Audio thread: the steps of one block.

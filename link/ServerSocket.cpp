@@ -13,7 +13,7 @@ namespace Quorvanta {
 ServerSocket::ServerSocket()
     : fd(-1)
 {
-    const int s = net::fromNative(::socket(AF_INET, SOCK_STREAM, 0));
+    const int s = net::openStreamSocket();
     if (s < 0)
         throw net::failure("Failed to create Socket: ", net::lastError());
 
@@ -62,7 +62,7 @@ void ServerSocket::listen()
 std::shared_ptr<ClientSocket> ServerSocket::accept()
 {
     for (;;) {
-        const int client = net::fromNative(::accept(net::toNative(fd.load()), nullptr, nullptr));
+        const int client = net::acceptConnection(fd.load());
         if (client >= 0)
             return std::make_shared<ClientSocket>(client);
         const int error = net::lastError();

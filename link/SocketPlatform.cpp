@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#ifndef _WIN32
+#  include <fcntl.h>
+#endif
 
 namespace Quorvanta {
 namespace net {
@@ -36,6 +39,31 @@ int closeNative(int fd)
     return closesocket(toNative(fd)) == 0 ? 0 : -1;
 }
 
+namespace {
+int notInherited(Native s)
+{
+    if (s != INVALID_SOCKET)
+        SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+    return fromNative(s);
+}
+} // namespace
+
+int openStreamSocket()
+{
+    return notInherited(::socket(AF_INET, SOCK_STREAM, 0));
+}
+
+int acceptConnection(int listener)
+{
+    return notInherited(::accept(toNative(listener), nullptr, nullptr));
+}
+
+bool inheritable(int fd)
+{
+    DWORD flags = 0;
+    return GetHandleInformation(reinterpret_cast<HANDLE>(toNative(fd)), &flags) && (flags & HANDLE_FLAG_INHERIT);
+}
+
 #else
 
 int lastError()
@@ -56,6 +84,22 @@ std::string errorText(int error)
 int closeNative(int fd)
 {
     return ::close(fd);
+}
+
+int openStreamSocket()
+{
+    return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+
+int acceptConnection(int listener)
+{
+    return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+bool inheritable(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFD);
+    return flags >= 0 && !(flags & FD_CLOEXEC);
 }
 
 #endif

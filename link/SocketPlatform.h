@@ -63,5 +63,14 @@ std::runtime_error failure(const char* prefix, int error);
 // Closes a socket descriptor; returns 0 or -1 like close().
 int closeNative(int fd);
 
+// A TCP socket, and an accepted connection, that programs the host starts do not inherit: a
+// child that kept the listening socket would hold the port after the plug-in has let it go.
+// Both return -1 on failure, with the error in lastError().
+int openStreamSocket();
+int acceptConnection(int listener);
+
+// Whether programs started from here would inherit this socket.
+bool inheritable(int fd);
+
 } // namespace net
 } // namespace Quorvanta

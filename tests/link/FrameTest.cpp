@@ -4,6 +4,7 @@
 
 #include "link/ClientSocket.h"
 #include "link/ServerSocket.h"
+#include "link/SocketPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,17 @@ TEST(Listener, BindsToLoopbackOnly)
     server.bind(0);
     server.listen();
     EXPECT_TRUE(boundToLoopback(server.nativeHandle()));
+}
+
+TEST(Listener, ProgramsTheHostStartsInheritNeitherTheListenerNorAConnection)
+{
+    ServerSocket server;
+    server.bind(0);
+    server.listen();
+    EXPECT_FALSE(Quorvanta::net::inheritable(server.nativeHandle()));
+    Peer peer = Peer::connect(localPort(server.nativeHandle()));
+    auto client = server.accept();
+    EXPECT_FALSE(Quorvanta::net::inheritable(client->nativeHandle()));
 }
 
 TEST(Listener, ARefusedBindNamesTheErrorNumberAndItsText)

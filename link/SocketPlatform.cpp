@@ -4,10 +4,24 @@
 #include <cstring>
 #ifndef _WIN32
 #  include <fcntl.h>
+#  include <netinet/tcp.h>
 #endif
 
 namespace Quorvanta {
 namespace net {
+
+namespace {
+// Transport reports are small and time-critical: waiting for the peer's delayed
+// acknowledgement (Nagle) could hold one back by tens of milliseconds. Best effort.
+int sendPromptly(int fd)
+{
+    if (fd >= 0) {
+        const int on = 1;
+        ::setsockopt(toNative(fd), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+    }
+    return fd;
+}
+} // namespace
 
 #ifdef _WIN32
 
@@ -55,7 +69,7 @@ int openStreamSocket()
 
 int acceptConnection(int listener)
 {
-    return notInherited(::accept(toNative(listener), nullptr, nullptr));
+    return sendPromptly(notInherited(::accept(toNative(listener), nullptr, nullptr)));
 }
 
 bool inheritable(int fd)
@@ -93,7 +107,7 @@ int openStreamSocket()
 
 int acceptConnection(int listener)
 {
-    return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    return sendPromptly(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
 }
 
 bool inheritable(int fd)

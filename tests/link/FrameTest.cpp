@@ -6,6 +6,10 @@
 #include "link/ServerSocket.h"
 #include "link/SocketPlatform.h"
 
+#ifndef _WIN32
+#  include <netinet/tcp.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -199,7 +203,7 @@ TEST(Listener, BindsToLoopbackOnly)
     EXPECT_TRUE(boundToLoopback(server.nativeHandle()));
 }
 
-TEST(Listener, ProgramsTheHostStartsInheritNeitherTheListenerNorAConnection)
+TEST(Listener, ConnectionsAreNotInheritedAndSendWithoutDelay)
 {
     ServerSocket server;
     server.bind(0);
@@ -208,6 +212,11 @@ TEST(Listener, ProgramsTheHostStartsInheritNeitherTheListenerNorAConnection)
     Peer peer = Peer::connect(localPort(server.nativeHandle()));
     auto client = server.accept();
     EXPECT_FALSE(Quorvanta::net::inheritable(client->nativeHandle()));
+    int noDelay = 0;
+    socklen_t size = sizeof noDelay;
+    ASSERT_EQ(getsockopt(Quorvanta::net::toNative(client->nativeHandle()), IPPROTO_TCP, TCP_NODELAY,
+                         reinterpret_cast<char*>(&noDelay), &size), 0);
+    EXPECT_NE(noDelay, 0);
 }
 
 TEST(Listener, ARefusedBindNamesTheErrorNumberAndItsText)

@@ -1,9 +1,10 @@
-// The views the controller drives: found while the editor builds them, forgotten when they go,
-// and set from the link and generation state by the view rules. Everything here but
-// postViewUpdate runs on the UI thread.
+// The editor, and the views the controller drives: found while the editor builds them,
+// forgotten when they go, and set from the link and generation state by the view rules.
+// Everything here but postViewUpdate runs on the UI thread.
 #include "controller/QuorvantaTesselController.h"
 
 #include "controller/EditorTags.h"
+#include "controller/MyEditor.h"
 #include "controller/QuorvantaTesselUIMessageController.h"
 #include "controller/UIThreadQueue.h"
 #include "plugin/QuorvantaTesselVersion.h"
@@ -58,6 +59,11 @@ void QuorvantaTesselController::postViewUpdate (std::function<void (QuorvantaTes
 		if (auto controller = self.lock ())
 			update (*controller);
 	});
+}
+
+IPlugView* QuorvantaTesselController::createEditor ()
+{
+	return new MyEditor (this, "view", "editor.uidesc");
 }
 
 IController* QuorvantaTesselController::createSubController (UTF8StringPtr /*name*/,

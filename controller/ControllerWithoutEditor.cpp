@@ -1,9 +1,15 @@
 // Builds without the editor toolkit have no editor, so no view ever exists for the rules to set:
-// the controller keeps its state, and the view updates are dropped rather than queued for ever.
+// the controller keeps its state and answers no view, and the view updates are dropped rather than
+// queued for ever.
 #include "controller/QuorvantaTesselController.h"
 
 namespace Steinberg {
 namespace Vst {
+
+IPlugView* QuorvantaTesselController::createEditor ()
+{
+	return nullptr;
+}
 
 // Any thread.
 void QuorvantaTesselController::postViewUpdate (std::function<void (QuorvantaTesselController&)>)

@@ -2,10 +2,6 @@
 
 #include "controller/UIThreadQueue.h"
 
-#ifdef TESSEL_WITH_EDITOR
-#include "controller/MyEditor.h"
-#endif
-
 #include "base/source/fstreamer.h"
 #include "pluginterfaces/base/ibstream.h"
 
@@ -150,11 +146,7 @@ IPlugView* PLUGIN_API QuorvantaTesselController::createView (FIDString name)
 {
 	if (!name || std::strcmp (name, "editor") != 0)
 		return nullptr;
-#ifdef TESSEL_WITH_EDITOR
-	return new MyEditor (this, "view", "editor.uidesc");
-#else
-	return nullptr;
-#endif
+	return createEditor ();
 }
 
 } // namespace Vst

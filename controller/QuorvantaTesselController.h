@@ -35,8 +35,7 @@ namespace Vst {
 
 class QuorvantaTesselController : public EditControllerEx1
 #ifdef TESSEL_WITH_EDITOR
-,                                 public VSTGUI::VST3EditorDelegate,
-                                  public VSTGUI::ViewListenerAdapter
+    , public VSTGUI::VST3EditorDelegate, public VSTGUI::ViewListenerAdapter
 #endif
 {
 public:
@@ -97,6 +96,9 @@ private:
 		Error = 2,
 		Connected = 3
 	};
+
+	/** A new editor, or null in builds without the editor toolkit. UI thread. */
+	IPlugView* createEditor ();
 
 	// Delivering thread.
 	void handleServerStatusChange (ServerStatus status);

@@ -5,14 +5,21 @@
 #include "base/source/fstreamer.h"
 #include "pluginterfaces/base/ibstream.h"
 
-#include <utility>
+#include <cstring>
 
 namespace Steinberg {
 namespace Vst {
 
-QuorvantaTesselController::QuorvantaTesselController () = default;
+QuorvantaTesselController::QuorvantaTesselController ()
+: alive (this, [] (QuorvantaTesselController*) {})
+{
+}
 
-QuorvantaTesselController::~QuorvantaTesselController () = default;
+QuorvantaTesselController::~QuorvantaTesselController ()
+{
+	// From here on the closures still waiting in the queue find nothing to update.
+	alive.reset ();
+}
 
 FUnknown* QuorvantaTesselController::createInstance (void* /*context*/)
 {
@@ -135,9 +142,11 @@ tresult PLUGIN_API QuorvantaTesselController::setParamNormalized (ParamID id, Pa
 	return EditControllerEx1::setParamNormalized (id, value);
 }
 
-IPlugView* PLUGIN_API QuorvantaTesselController::createView (FIDString /*name*/)
+IPlugView* PLUGIN_API QuorvantaTesselController::createView (FIDString name)
 {
-	return nullptr;
+	if (!name || std::strcmp (name, "editor") != 0)
+		return nullptr;
+	return createEditor ();
 }
 
 } // namespace Vst

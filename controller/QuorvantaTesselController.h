@@ -2,16 +2,41 @@
 // processor reports, a small state of its own, and the editor.
 #pragma once
 
+#include "link/Event.h"
+#include "link/ServerStatus.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
+#ifdef TESSEL_WITH_EDITOR
+#include "vstgui/lib/iviewlistener.h"
+#include "vstgui/plugin-bindings/vst3editor.h"
+#endif
+
+#include <array>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+
+namespace VSTGUI {
+class CAutoAnimation;
+class CControl;
+class CKickButton;
+class COptionMenu;
+class CTextButton;
+class CTextLabel;
+class CView;
+class CViewContainer;
+class UIAttributes;
+} // namespace VSTGUI
 
 namespace Steinberg {
 namespace Vst {
 
 class QuorvantaTesselController : public EditControllerEx1
+#ifdef TESSEL_WITH_EDITOR
+    , public VSTGUI::VST3EditorDelegate, public VSTGUI::ViewListenerAdapter
+#endif
 {
 public:
 	static constexpr ParamID kBypassId = 2;
@@ -35,12 +60,94 @@ public:
 	tresult PLUGIN_API getParamValueByString (ParamID id, TChar* string,
 	                                          ParamValue& valueNormalized) override;
 	tresult PLUGIN_API setParamNormalized (ParamID id, ParamValue value) override;
+	/** "editor" gives a new editor (none in builds without the editor toolkit). */
 	IPlugView* PLUGIN_API createView (FIDString name) override;
+
+	// The thread that delivers the processor's messages (its link's server thread, as a rule):
+	// they only store the new state and post view updates to the UI thread.
+	tresult PLUGIN_API notify (IMessage* message) override;
+	tresult receiveText (const char8* text) override;
+
+#ifdef TESSEL_WITH_EDITOR
+	// UI thread: the editor asks for sub-controllers, the views tell of their removal, the
+	// editor of its life.
+	VSTGUI::IController* createSubController (VSTGUI::UTF8StringPtr name,
+	                                          const VSTGUI::IUIDescription* description,
+	                                          VSTGUI::VST3Editor* editor) override;
+	void viewRemoved (VSTGUI::CView* view) override;
+	void editorDestroyed (EditorView* editor) override;
+	void editorAttached (EditorView* editor) override;
+	void editorRemoved (EditorView* editor) override;
+#endif
+
+	// UI thread, from the sub-controllers of the editor's views.
+	/** Keeps the views the rules drive, found by class and tag or container label. */
+	void registerView (VSTGUI::CView* view, const VSTGUI::UIAttributes& attributes);
+	/** Turns the end of an edit of a command control into one message to the processor. */
+	void handleControlEndEdit (VSTGUI::CControl* control);
 
 	OBJ_METHODS (QuorvantaTesselController, EditControllerEx1)
 
 private:
-	// Written on the thread that delivers the processor's messages, read on the UI thread.
+	enum class FooterState
+	{
+		Waiting = 0,
+		Warning = 1,
+		Error = 2,
+		Connected = 3
+	};
+
+	/** A new editor, or null in builds without the editor toolkit. UI thread. */
+	IPlugView* createEditor ();
+
+	// Delivering thread.
+	void handleServerStatusChange (ServerStatus status);
+	void handleTrackIndexChange (int index);
+	void handleGenerationStatusChange (Quorvanta::GenerationStatus status);
+	void handleDAWModeChange (bool on);
+	/** Runs update on the UI thread through the module's queue, unless this controller is gone
+	    by then. */
+	void postViewUpdate (std::function<void (QuorvantaTesselController&)> update);
+
+	// UI thread: the view rules. Each reads the state when it runs and skips missing views.
+	FooterState getFooterState () const;
+	void updateFooter ();
+	void updateGenerateButton ();
+	void updatePanels ();
+	void updateMessageLabel ();
+	void updateTrackButtons ();
+	void setKey (int key);
+	void setScale (int scale);
+	void setMenuEnabled (VSTGUI::COptionMenu* menu, bool enabled);
+	std::string copyReceivedText ();
+
+	template <typename F>
+	void forEachViewReference (F&& f);
+
+	// UI thread only. Not owned: the editor's frame owns the views.
+	VSTGUI::CTextLabel* messageLabel {nullptr};
+	VSTGUI::CTextLabel* offlineLabel {nullptr};
+	VSTGUI::CTextLabel* generatingLabel {nullptr};
+	VSTGUI::CTextLabel* versionLabel {nullptr};
+	VSTGUI::COptionMenu* keyMenu {nullptr};
+	VSTGUI::COptionMenu* scaleMenu {nullptr};
+	VSTGUI::CViewContainer* footerWaiting {nullptr};
+	VSTGUI::CViewContainer* footerWarning {nullptr};
+	VSTGUI::CViewContainer* footerError {nullptr};
+	VSTGUI::CViewContainer* footerConnected {nullptr};
+	VSTGUI::CAutoAnimation* waitingAnimation {nullptr};
+	std::array<VSTGUI::CKickButton*, 8> trackButtons {};
+	VSTGUI::CViewContainer* trackPanel {nullptr};
+	VSTGUI::CViewContainer* generationPanel {nullptr};
+	VSTGUI::CViewContainer* keyPanel {nullptr};
+	VSTGUI::CTextButton* generateButton {nullptr};
+	VSTGUI::CTextButton* offlineButton {nullptr};
+	VSTGUI::CTextButton* enableDAWModeButton {nullptr};
+	VSTGUI::CAutoAnimation* generateButtonAnimation {nullptr};
+	VSTGUI::CAutoAnimation* generatingAnimation {nullptr};
+	VSTGUI::CAutoAnimation* offlineAnimation {nullptr};
+
+	// Written on the delivering thread, read on the UI thread.
 	std::atomic<int32> serverStatus {0};
 	std::atomic<int32> generationStatus {0};
 	std::string receivedText;
@@ -51,6 +158,11 @@ private:
 	// Host UI thread only: loaded and saved with the controller's state, shown nowhere.
 	TChar messageText[128] {};
 	static_assert (sizeof (messageText) == 256, "the state holds 128 UTF-16 code units");
+
+	// The queue outlives every controller: its closures hold this weakly and find it empty once
+	// the destructor has run. Both happen on the UI thread, so a closure never sees it expire
+	// while it runs.
+	std::shared_ptr<QuorvantaTesselController> alive;
 };
 
 } // namespace Vst

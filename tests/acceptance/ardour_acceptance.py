@@ -52,8 +52,18 @@ def ardour_env(work):
     return env
 
 
+def wait_until_older_than_a_second(bundle):
+    """Ardour takes an index written in the same second as the module for stale, and its session
+    then finds no such plug-in: a bundle built just before the test would fail it."""
+    newest = max(os.path.getmtime(os.path.join(folder, name))
+                 for folder, _, names in os.walk(bundle) for name in names + ["."])
+    while time.time() < int(newest) + 1.05:
+        time.sleep(0.05)
+
+
 def scan(bundle, work):
     """Ardour's own scanner; the session reads only what it wrote."""
+    wait_until_older_than_a_second(bundle)
     env = ardour_env(work)
     result = subprocess.run([ARDOUR + "/ardour-vst3-scanner", "-f", "-v", bundle], env=env,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120)

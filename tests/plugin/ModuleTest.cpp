@@ -4,6 +4,7 @@
 
 #include "host/messages.h"
 #include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -171,6 +172,15 @@ TEST (Controller, ParameterAndUnit)
 		obj->release ();
 	}
 
+	// The editor exists wherever the editor toolkit builds; elsewhere no view is offered.
+	IPlugView* editor = controller->createView ("editor");
+#ifdef TESSEL_WITH_EDITOR
+	EXPECT_NE (editor, nullptr);
+#else
+	EXPECT_EQ (editor, nullptr);
+#endif
+	if (editor)
+		editor->release ();
 	EXPECT_EQ (controller->createView ("editor "), nullptr);
 	EXPECT_EQ (controller->createView ("Editor"), nullptr);
 	EXPECT_EQ (controller->createView (nullptr), nullptr);

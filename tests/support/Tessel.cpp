@@ -8,6 +8,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#ifdef __linux__
+#include <dlfcn.h>
+#endif
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -26,6 +30,17 @@ Bytes doubleBytes (double value)
 	for (int i = 0; i < 8; ++i)
 		out.push_back (raw[littleEndian ? i : 7 - i]);
 	return out;
+}
+
+// The module's editor draws with cairo, whose pixman allocates when it is loaded and frees nothing
+// when it is unloaded. Each test unloads the module; kept loaded for the whole run, as in hosts that
+// draw with cairo themselves, pixman leaks nothing.
+void keepPixmanLoaded ()
+{
+#ifdef __linux__
+	static void* const pixman = dlopen ("libpixman-1.so.0", RTLD_NOW | RTLD_NODELETE);
+	(void) pixman;
+#endif
 }
 
 } // namespace
@@ -60,6 +75,7 @@ Bytes frame (const Bytes& body)
 
 Tessel::Tessel (bool activate)
 {
+	keepPixmanLoaded ();
 	std::string error;
 	mod = TestHost::Module::load (QUORVANTA_TESSEL_BUNDLE, error);
 	if (!mod)

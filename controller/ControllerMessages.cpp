@@ -1,0 +1,154 @@
+// The processor's messages in the controller: each stores its value on the thread that delivers
+// it and leaves every view change to a closure that runs on the UI thread.
+#include "controller/QuorvantaTesselController.h"
+
+#include "link/DebugLog.h"
+
+#include "base/source/fstring.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace Steinberg {
+namespace Vst {
+
+namespace {
+
+bool isMessage (const char* id, const char* expected)
+{
+	return id && std::strcmp (id, expected) == 0;
+}
+
+bool readInt (IMessage* message, const char* attribute, int64& value)
+{
+	IAttributeList* attributes = message->getAttributes ();
+	return attributes && attributes->getInt (attribute, value) == kResultOk;
+}
+
+} // namespace
+
+// Delivering thread.
+tresult PLUGIN_API QuorvantaTesselController::notify (IMessage* message)
+{
+	if (!message)
+		return kInvalidArgument;
+	const char* id = message->getMessageID ();
+
+	if (isMessage (id, "TextMessage"))
+	{
+		TChar text[256] {};
+		IAttributeList* attributes = message->getAttributes ();
+		if (attributes && attributes->getString ("Text", text, sizeof (text)) == kResultOk)
+		{
+			// A host that fills the whole buffer leaves no terminator of its own.
+			text[255] = 0;
+			String utf8 (text);
+			utf8.toMultiByte (kCP_Utf8);
+			return receiveText (utf8.text8 ());
+		}
+		// Unreadable: answered as an unknown message.
+		return kResultFalse;
+	}
+
+	const char* const integerMessages[] = {"ServerStatusChanged", "TrackIndexChanged", "GenerationStatusChanged",
+	                                       "KeyChanged",          "ScaleChanged",      "DAWModeChanged",
+	                                       "KeyEnabledChanged",   "ScaleEnabledChanged"};
+	bool known = false;
+	for (const char* name : integerMessages)
+		known = known || isMessage (id, name);
+	if (!known)
+		return kResultFalse;
+
+	int64 value = 0;
+	if (!readInt (message, isMessage (id, "ServerStatusChanged") ? "Status" : "Value", value))
+		return kResultOk;
+	const auto value32 = static_cast<int32> (value);
+
+	if (isMessage (id, "ServerStatusChanged"))
+		handleServerStatusChange (static_cast<ServerStatus> (value32));
+	else if (isMessage (id, "TrackIndexChanged"))
+		handleTrackIndexChange (value32);
+	else if (isMessage (id, "GenerationStatusChanged"))
+		handleGenerationStatusChange (static_cast<Quorvanta::GenerationStatus> (value32));
+	else if (isMessage (id, "KeyChanged"))
+		postViewUpdate ([value32] (QuorvantaTesselController& c) { c.setKey (value32); });
+	else if (isMessage (id, "ScaleChanged"))
+		postViewUpdate ([value32] (QuorvantaTesselController& c) { c.setScale (value32); });
+	else if (isMessage (id, "DAWModeChanged"))
+		handleDAWModeChange (value == 1);
+	else if (isMessage (id, "KeyEnabledChanged"))
+		postViewUpdate ([on = value != 0] (QuorvantaTesselController& c) { c.setMenuEnabled (c.keyMenu, on); });
+	else
+		postViewUpdate ([on = value != 0] (QuorvantaTesselController& c) { c.setMenuEnabled (c.scaleMenu, on); });
+	return kResultOk;
+}
+
+// Delivering thread.
+tresult QuorvantaTesselController::receiveText (const char8* text)
+{
+	if (!text)
+		return kResultOk;
+	std::fprintf (stderr, "[AGainController] received: %s\n", text);
+	{
+		std::lock_guard<std::mutex> lock (receivedTextMutex);
+		receivedText = text;
+	}
+	postViewUpdate ([] (QuorvantaTesselController& c) { c.updateMessageLabel (); });
+	return kResultOk;
+}
+
+// Delivering thread.
+void QuorvantaTesselController::handleServerStatusChange (ServerStatus status)
+{
+	Quorvanta::debugLog ("Server status: " + std::to_string (static_cast<int32> (status)));
+	if (serverStatus.exchange (status) == status)
+		return;
+	postViewUpdate ([status] (QuorvantaTesselController& c) {
+		c.updateMessageLabel ();
+		c.updateFooter ();
+		c.updatePanels ();
+		c.updateGenerateButton ();
+		Quorvanta::debugLog ("Update server status: " + std::to_string (static_cast<int32> (status)));
+	});
+}
+
+// Delivering thread.
+void QuorvantaTesselController::handleTrackIndexChange (int index)
+{
+	if (trackIndex.exchange (index) == index)
+		return;
+	postViewUpdate ([] (QuorvantaTesselController& c) {
+		c.updateTrackButtons ();
+		Quorvanta::debugLog ("Update trackIndex: " + std::to_string (c.trackIndex.load ()));
+	});
+}
+
+// Delivering thread.
+void QuorvantaTesselController::handleGenerationStatusChange (Quorvanta::GenerationStatus status)
+{
+	const auto value = static_cast<int32> (status);
+	if (generationStatus.exchange (value) == value)
+		return;
+	postViewUpdate ([] (QuorvantaTesselController& c) {
+		c.updateMessageLabel ();
+		c.updateTrackButtons ();
+		c.updateGenerateButton ();
+		c.updatePanels ();
+		Quorvanta::debugLog ("Update trackIndex: " + std::to_string (c.trackIndex.load ()));
+	});
+}
+
+// Delivering thread.
+void QuorvantaTesselController::handleDAWModeChange (bool on)
+{
+	if (dawMode.exchange (on) == on)
+		return;
+	postViewUpdate ([] (QuorvantaTesselController& c) {
+		c.updateFooter ();
+		c.updatePanels ();
+	});
+}
+
+} // namespace Vst
+} // namespace Steinberg

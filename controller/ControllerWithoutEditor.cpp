@@ -1,0 +1,30 @@
+// Builds without the editor toolkit have no editor, so no view ever exists for the rules to set:
+// the controller keeps its state and answers no view, and the view updates are dropped rather than
+// queued for ever.
+#include "controller/QuorvantaTesselController.h"
+
+namespace Steinberg {
+namespace Vst {
+
+IPlugView* QuorvantaTesselController::createEditor ()
+{
+	return nullptr;
+}
+
+// Any thread.
+void QuorvantaTesselController::postViewUpdate (std::function<void (QuorvantaTesselController&)>)
+{
+}
+
+// Never called: nothing posts them.
+void QuorvantaTesselController::updateMessageLabel () {}
+void QuorvantaTesselController::updateFooter () {}
+void QuorvantaTesselController::updatePanels () {}
+void QuorvantaTesselController::updateGenerateButton () {}
+void QuorvantaTesselController::updateTrackButtons () {}
+void QuorvantaTesselController::setKey (int) {}
+void QuorvantaTesselController::setScale (int) {}
+void QuorvantaTesselController::setMenuEnabled (VSTGUI::COptionMenu*, bool) {}
+
+} // namespace Vst
+} // namespace Steinberg

@@ -46,12 +46,13 @@ function(tessel_add_vst3_bundle target)
   # Only the entry points leave the module; the SDK's symbols stay private to it.
   if(WIN32)
     set(def "${CMAKE_CURRENT_BINARY_DIR}/${target}-exports.def")
-    file(WRITE "${def}" "EXPORTS\n  GetPluginFactory\n  InitDll\n  ExitDll\n")
+    file(CONFIGURE OUTPUT "${def}" CONTENT "EXPORTS\n  GetPluginFactory\n  InitDll\n  ExitDll\n")
     target_sources(${target} PRIVATE "${def}")
   else()
     set(map "${CMAKE_CURRENT_BINARY_DIR}/${target}-exports.map")
-    file(WRITE "${map}"
-         "{\n  global:\n    GetPluginFactory;\n    ModuleEntry;\n    ModuleExit;\n  local:\n    *;\n};\n")
+    # CONFIGURE writes only when the text changes, so a new configure does not relink the module.
+    file(CONFIGURE OUTPUT "${map}"
+         CONTENT "{\n  global:\n    GetPluginFactory;\n    ModuleEntry;\n    ModuleExit;\n  local:\n    *;\n};\n")
     target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${map}")
     if(TESSEL_SANITIZE STREQUAL "")

@@ -2,12 +2,11 @@
 // a frame opened in memory with a clock the test moves, and a listener that writes down calls.
 #pragma once
 
+#include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/controls/ccontrol.h"
 #include "vstgui/lib/platform/manualrunloop.h"
 #include "vstgui/lib/platform/resources.h"
-
-#include <cairo.h>
 
 #include <filesystem>
 #include <fstream>
@@ -42,19 +41,17 @@ public:
 	void writeStrip (const std::string& name, int width, int frameHeight,
 	                 const std::vector<VSTGUI::CColor>& colors) const
 	{
-		auto surface = cairo_image_surface_create (CAIRO_FORMAT_ARGB32, width,
-		                                           frameHeight * static_cast<int> (colors.size ()));
-		auto cr = cairo_create (surface);
-		for (size_t i = 0; i < colors.size (); ++i)
+		VSTGUI::CRenderedImage image (width, frameHeight * static_cast<int> (colors.size ()));
 		{
-			const auto& c = colors[i];
-			cairo_set_source_rgba (cr, c.normRed (), c.normGreen (), c.normBlue (), c.normAlpha ());
-			cairo_rectangle (cr, 0, static_cast<double> (i) * frameHeight, width, frameHeight);
-			cairo_fill (cr);
+			VSTGUI::CDrawContext context (image);
+			for (size_t i = 0; i < colors.size (); ++i)
+			{
+				const auto top = static_cast<double> (i) * frameHeight;
+				context.setFillColor (colors[i]);
+				context.drawRect (VSTGUI::CRect (0, top, width, top + frameHeight), VSTGUI::kDrawFilled);
+			}
 		}
-		cairo_destroy (cr);
-		cairo_surface_write_to_png (surface, path (name).c_str ());
-		cairo_surface_destroy (surface);
+		image.savePNG (path (name));
 	}
 	const std::string& getFolder () const { return folder; }
 

@@ -10,19 +10,29 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace TestHelpers {
 
-/** A fresh resource folder for one test; the toolkit reads from it until the test ends. */
+/** A fresh resource folder for one test; the toolkit reads from it until the test ends. Its
+    name goes beyond ASCII: the toolkit's paths are UTF-8 and must reach the files as such (on
+    Windows a narrow path would be read in the ANSI code page). */
 class TempResources
 {
 public:
 	TempResources ()
 	{
-		std::string pattern = (std::filesystem::temp_directory_path () / "vstgui-test-XXXXXX").string ();
-		folder = mkdtemp (pattern.data ()) ? pattern : std::string ();
+		std::random_device random;
+		const auto base = std::filesystem::temp_directory_path ();
+		for (int attempt = 0; attempt < 100 && folder.empty (); ++attempt)
+		{
+			const auto candidate = base / std::filesystem::u8path ("vstgui-t\xC3\xABst-" + std::to_string (random ()));
+			std::error_code ec;
+			if (std::filesystem::create_directory (candidate, ec))
+				folder = candidate.u8string ();
+		}
 		VSTGUI::setResourcePath (folder);
 	}
 	~TempResources ()
@@ -30,12 +40,13 @@ public:
 		VSTGUI::setResourcePath ("");
 		std::error_code ec;
 		if (!folder.empty ())
-			std::filesystem::remove_all (folder, ec);
+			std::filesystem::remove_all (std::filesystem::u8path (folder), ec);
 	}
+	/** UTF-8. */
 	std::string path (const std::string& name) const { return folder + "/" + name; }
 	void write (const std::string& name, const std::string& text) const
 	{
-		std::ofstream (path (name), std::ios::binary) << text;
+		std::ofstream (std::filesystem::u8path (path (name)), std::ios::binary) << text;
 	}
 	/** A PNG of frames stacked vertically, each filled with one colour. */
 	void writeStrip (const std::string& name, int width, int frameHeight,

@@ -116,7 +116,6 @@ GpStatus WINGDIPAPI disposeBitmap (Gdiplus::GpBitmap* bitmap)
 using Brush = Owned<Gdiplus::GpSolidFill, deleteBrush>;
 using Path = Owned<Gdiplus::GpPath, GP::GdipDeletePath>;
 using Bitmap = Owned<Gdiplus::GpBitmap, disposeBitmap>;
-using GraphicsContext = Owned<Gdiplus::GpGraphics, GP::GdipDeleteGraphics>;
 using FontFamily = Owned<Gdiplus::GpFontFamily, GP::GdipDeleteFontFamily>;
 using FontObject = Owned<Gdiplus::GpFont, GP::GdipDeleteFont>;
 

@@ -300,6 +300,11 @@ TEST (Resources, FolderBesideTheModulesFolder)
 	EXPECT_EQ (getResourcePath (), "/some/folder/");
 	EXPECT_EQ (resolveResourcePath ("editor.uidesc"), "/some/folder/editor.uidesc");
 	EXPECT_EQ (resolveResourcePath ("/abs/editor.uidesc"), "/abs/editor.uidesc");
+#if defined(_WIN32)
+	EXPECT_EQ (resolveResourcePath ("C:\\abs\\editor.uidesc"), "C:\\abs\\editor.uidesc");
+	EXPECT_EQ (resolveResourcePath ("C:/abs/editor.uidesc"), "C:/abs/editor.uidesc");
+	EXPECT_EQ (resolveResourcePath ("C:editor.uidesc"), "/some/folder/C:editor.uidesc") << "relative to a drive";
+#endif
 	setResourcePath ("");
 }
 

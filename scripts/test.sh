@@ -46,7 +46,7 @@ stage_fuzz() {
 }
 
 # Ends what stage_windows started, once, whether the stage returns or the script exits.
-end_windows_session() {
+end_windows_stage() {
   trap - RETURN EXIT
   wineserver -k || true
   if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
@@ -67,7 +67,7 @@ stage_windows() {
   display_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
   xvfb_pid=$!
-  trap end_windows_session RETURN EXIT
+  trap end_windows_stage RETURN EXIT
   for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
   export DISPLAY=":$(cat "$display_file")"
   rm -f "$display_file"

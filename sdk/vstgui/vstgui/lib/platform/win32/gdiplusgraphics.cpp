@@ -34,7 +34,7 @@ namespace {
 // Started on the host's main thread by the module's first entry call, never from DllMain: GDI+
 // must not start under the loader lock. No thread of GDI+'s own: its notification hook runs
 // that work on the host's thread instead.
-struct GdiplusSession
+struct GdiplusRuntime
 {
 	ULONG_PTR token {0};
 	ULONG_PTR hookToken {0};
@@ -42,15 +42,15 @@ struct GdiplusSession
 	bool running {false};
 };
 
-GdiplusSession& session ()
+GdiplusRuntime& runtime ()
 {
-	static GdiplusSession instance;
+	static GdiplusRuntime instance;
 	return instance;
 }
 
 Steinberg::ModuleInitializer startGdiplus (
     [] {
-	    auto& s = session ();
+	    auto& s = runtime ();
 	    Gdiplus::GdiplusStartupInput input;
 	    input.SuppressBackgroundThread = TRUE;
 	    Gdiplus::GdiplusStartupOutput output;
@@ -65,13 +65,13 @@ Steinberg::ModuleInitializer startGdiplus (
 // After everything else that the exit call ends.
 Steinberg::ModuleTerminator stopGdiplus (
     [] {
-	    auto& s = session ();
+	    auto& s = runtime ();
 	    if (!s.running)
 		    return;
 	    if (s.unhook)
 		    s.unhook (s.hookToken);
 	    Gdiplus::GdiplusShutdown (s.token);
-	    s = GdiplusSession {};
+	    s = GdiplusRuntime {};
     },
     5000);
 

@@ -45,6 +45,14 @@ stage_fuzz() {
   ctest --test-dir build/fuzz -L fuzz --timeout 600
 }
 
+# Ends what stage_windows started, once, whether the stage returns or the script exits.
+end_windows_stage() {
+  trap - RETURN EXIT
+  wineserver -k || true
+  if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  xvfb_pid=
+}
+
 stage_windows() {
   export WINEPREFIX="$root/build/wineprefix"
   configure_and_build build/windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
@@ -52,8 +60,18 @@ stage_windows() {
   mkdir -p "$WINEPREFIX"
   # A wineserver left by an interrupted run would refuse -p, or create sockets in another network namespace.
   wineserver -k >/dev/null 2>&1 || true
+  # The editor tests show windows: an X server of the stage's own, on a free display. Set before
+  # wineboot, which then starts Wine's desktop process; started later by a test, that process
+  # would keep the test's output open and ctest would wait for it.
+  local display_file
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap end_windows_stage RETURN EXIT
+  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+  export DISPLAY=":$(cat "$display_file")"
+  rm -f "$display_file"
   wineserver -p
-  trap 'wineserver -k || true' RETURN
   wine wineboot --init </dev/null >/dev/null 2>&1 || true
   wine winecfg /v win10 </dev/null >/dev/null 2>&1 || true
   ctest --test-dir build/windows -j "$jobs" --timeout 600

@@ -2,6 +2,8 @@
 // are drawn: at idle, and only what was dirty or invalid.
 #include "testhelpers.h"
 
+#include "vstgui/lib/cbitmap.h"
+#include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/controls/ctextlabel.h"
 #include "vstgui/lib/cviewcontainer.h"
 #include "vstgui/uidescription/icontroller.h"
@@ -102,6 +104,19 @@ TEST_F (Render, TemplatePixelsHaveTheExpectedColours)
 		EXPECT_LE (distance (image.getPixel (c.x, c.y), c.expected), 6)
 		    << c.what << ": " << image.getPixel (c.x, c.y).toString ();
 	}
+
+	// The PNG holds the same: read back as a bitmap and drawn into a fresh image.
+	ASSERT_TRUE (image.savePNG (resources.path ("render.png")));
+	auto saved = owned (new CBitmap (CResourceDescription (resources.path ("render.png"))));
+	ASSERT_TRUE (saved->isLoaded ());
+	EXPECT_EQ (saved->getSize (), CPoint (160, 100));
+	CRenderedImage reread (160, 100);
+	{
+		CDrawContext context (reread);
+		context.drawBitmap (saved, CRect (0, 0, 160, 100));
+	}
+	for (const auto& c : cases)
+		EXPECT_EQ (reread.getPixel (c.x, c.y), image.getPixel (c.x, c.y)) << c.what;
 
 	// The label's text is drawn in its font colour somewhere inside it.
 	int ink = 0;

@@ -11,6 +11,15 @@ using namespace TestHelpers;
 
 namespace {
 
+// The window type a host of this platform offers, and one it does not.
+#if defined(_WIN32)
+const Steinberg::FIDString kNativeType = Steinberg::kPlatformTypeHWND;
+const Steinberg::FIDString kForeignType = Steinberg::kPlatformTypeX11EmbedWindowID;
+#else
+const Steinberg::FIDString kNativeType = Steinberg::kPlatformTypeX11EmbedWindowID;
+const Steinberg::FIDString kForeignType = Steinberg::kPlatformTypeHWND;
+#endif
+
 const char* kNestedTemplate = R"(<vstgui-ui-description version="1">
   <control-tags><control-tag name="Generate" tag="1000"/></control-tags>
   <template name="view" class="CViewContainer" size="200, 100" uidesc-label="root">
@@ -127,8 +136,8 @@ TEST_F (Templates, EditorAnswersTheTemplateSizeBeforeItIsAttached)
 	ASSERT_EQ (editor->getSize (&r), Steinberg::kResultTrue);
 	EXPECT_EQ (r.getWidth (), 200);
 	EXPECT_EQ (r.getHeight (), 100);
-	EXPECT_EQ (editor->isPlatformTypeSupported (Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
-	EXPECT_NE (editor->isPlatformTypeSupported (Steinberg::kPlatformTypeHWND), Steinberg::kResultTrue);
+	EXPECT_EQ (editor->isPlatformTypeSupported (kNativeType), Steinberg::kResultTrue);
+	EXPECT_NE (editor->isPlatformTypeSupported (kForeignType), Steinberg::kResultTrue);
 	EXPECT_NE (editor->isPlatformTypeSupported (nullptr), Steinberg::kResultTrue);
 	EXPECT_EQ (editor->getIdleRate (), 300);
 }
@@ -142,8 +151,7 @@ TEST (EditorWithBrokenDescription, BuildsNoViewsButStillTellsTheController)
 	auto editor = new VST3Editor (controller, "view", "editor.uidesc");
 	EXPECT_EQ (editor->getUIDescription (), nullptr);
 	// The parent is never touched: the editor gives up before it opens a window.
-	EXPECT_EQ (editor->attached (reinterpret_cast<void*> (0x1234), Steinberg::kPlatformTypeX11EmbedWindowID),
-	           Steinberg::kResultOk);
+	EXPECT_EQ (editor->attached (reinterpret_cast<void*> (0x1234), kNativeType), Steinberg::kResultOk);
 	EXPECT_EQ (editor->getFrame (), nullptr);
 	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
 	editor->release ();

@@ -2,28 +2,37 @@
 // a frame opened in memory with a clock the test moves, and a listener that writes down calls.
 #pragma once
 
+#include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/controls/ccontrol.h"
 #include "vstgui/lib/platform/manualrunloop.h"
 #include "vstgui/lib/platform/resources.h"
 
-#include <cairo.h>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace TestHelpers {
 
-/** A fresh resource folder for one test; the toolkit reads from it until the test ends. */
+/** A fresh resource folder for one test; the toolkit reads from it until the test ends. Its
+    name goes beyond ASCII: the toolkit's paths are UTF-8 and must reach the files as such (on
+    Windows a narrow path would be read in the ANSI code page). */
 class TempResources
 {
 public:
 	TempResources ()
 	{
-		std::string pattern = (std::filesystem::temp_directory_path () / "vstgui-test-XXXXXX").string ();
-		folder = mkdtemp (pattern.data ()) ? pattern : std::string ();
+		std::random_device random;
+		const auto base = std::filesystem::temp_directory_path ();
+		for (int attempt = 0; attempt < 100 && folder.empty (); ++attempt)
+		{
+			const auto candidate = base / std::filesystem::u8path ("vstgui-t\xC3\xABst-" + std::to_string (random ()));
+			std::error_code ec;
+			if (std::filesystem::create_directory (candidate, ec))
+				folder = candidate.u8string ();
+		}
 		VSTGUI::setResourcePath (folder);
 	}
 	~TempResources ()
@@ -31,30 +40,29 @@ public:
 		VSTGUI::setResourcePath ("");
 		std::error_code ec;
 		if (!folder.empty ())
-			std::filesystem::remove_all (folder, ec);
+			std::filesystem::remove_all (std::filesystem::u8path (folder), ec);
 	}
+	/** UTF-8. */
 	std::string path (const std::string& name) const { return folder + "/" + name; }
 	void write (const std::string& name, const std::string& text) const
 	{
-		std::ofstream (path (name), std::ios::binary) << text;
+		std::ofstream (std::filesystem::u8path (path (name)), std::ios::binary) << text;
 	}
 	/** A PNG of frames stacked vertically, each filled with one colour. */
 	void writeStrip (const std::string& name, int width, int frameHeight,
 	                 const std::vector<VSTGUI::CColor>& colors) const
 	{
-		auto surface = cairo_image_surface_create (CAIRO_FORMAT_ARGB32, width,
-		                                           frameHeight * static_cast<int> (colors.size ()));
-		auto cr = cairo_create (surface);
-		for (size_t i = 0; i < colors.size (); ++i)
+		VSTGUI::CRenderedImage image (width, frameHeight * static_cast<int> (colors.size ()));
 		{
-			const auto& c = colors[i];
-			cairo_set_source_rgba (cr, c.normRed (), c.normGreen (), c.normBlue (), c.normAlpha ());
-			cairo_rectangle (cr, 0, static_cast<double> (i) * frameHeight, width, frameHeight);
-			cairo_fill (cr);
+			VSTGUI::CDrawContext context (image);
+			for (size_t i = 0; i < colors.size (); ++i)
+			{
+				const auto top = static_cast<double> (i) * frameHeight;
+				context.setFillColor (colors[i]);
+				context.drawRect (VSTGUI::CRect (0, top, width, top + frameHeight), VSTGUI::kDrawFilled);
+			}
 		}
-		cairo_destroy (cr);
-		cairo_surface_write_to_png (surface, path (name).c_str ());
-		cairo_surface_destroy (surface);
+		image.savePNG (path (name));
 	}
 	const std::string& getFolder () const { return folder; }
 

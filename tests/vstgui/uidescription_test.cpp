@@ -145,6 +145,90 @@ TEST (DescriptionFailures, BrokenOrMissingDescriptionsDoNotParse)
 	EXPECT_FALSE (missing->parse ());
 }
 
+// One set of texts for every platform: each reads the same, or fails the same, whichever XML
+// parser the platform has (expat on Linux, XmlLite on Windows).
+TEST (DescriptionTexts, ReadTheSameOnEveryPlatform)
+{
+	auto document = [] (const std::string& title, const std::string& before = "",
+	                    const std::string& rootAttributes = "", const std::string& templateAttributes = "") {
+		return before + "<vstgui-ui-description" + rootAttributes + "><template name=\"view\" class=\"CView\" title=\"" +
+		       title + "\"" + templateAttributes + "/></vstgui-ui-description>";
+	};
+	auto nested = [] (int depth) {
+		std::string text = "<vstgui-ui-description><template name=\"view\" class=\"CViewContainer\" title=\"deep\">";
+		for (int i = 2; i < depth; ++i)
+			text += "<view class=\"CViewContainer\">";
+		for (int i = 2; i < depth; ++i)
+			text += "</view>";
+		return text + "</template></vstgui-ui-description>";
+	};
+	auto utf16 = [] (const std::string& ascii) {
+		std::string text = "\xFF\xFE";
+		for (char c : ascii)
+			text += std::string (1, c) + '\0';
+		return text;
+	};
+
+	struct Case
+	{
+		const char* what;
+		std::string text;
+		const char* title; // nullptr: the text is refused
+	} cases[] = {
+	    {"plain", document ("Go"), "Go"},
+	    {"declaration and byte order mark", document ("Go", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), "Go"},
+	    {"declaration in single quotes, encoding in lower case", document ("Go", "<?xml version='1.0' encoding='utf-8'?>"), "Go"},
+	    {"predefined entities and character references", document ("&amp;&lt;&gt;&quot;&apos;&#x41;&#66;"), "&<>\"'AB"},
+	    {"UTF-8 beyond ASCII", document ("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5"), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5"},
+	    {"white space in a value becomes blanks", document ("a\nb\tc\r\nd"), "a b c d"},
+	    {"text, comments, processing instructions and CDATA are skipped",
+	     "<!-- a --><?pi x?><vstgui-ui-description>text<!-- b --><![CDATA[<x>]]>"
+	     "<template name=\"view\" class=\"CView\" title=\"Go\"/></vstgui-ui-description><!-- c -->",
+	     "Go"},
+	    {"declared prefixes", document ("Go", "", " xmlns:x=\"urn:x\"", " x:note=\"1\" xml:lang=\"en\""), "Go"},
+	    {"256 elements deep", nested (256), "deep"},
+
+	    {"another encoding declared", document ("Go", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"), nullptr},
+	    {"UTF-16", utf16 (document ("Go")), nullptr},
+	    {"broken UTF-8", document ("\xC3\x28"), nullptr},
+	    {"overlong UTF-8", document ("\xC0\xAF"), nullptr},
+	    {"a surrogate in UTF-8", document ("\xED\xA0\x80"), nullptr},
+	    {"a control character", document ("\x01"), nullptr},
+	    {"a NUL byte", document (std::string ("a\0b", 3)), nullptr},
+	    {"a reference to NUL", document ("&#0;"), nullptr},
+	    {"a document type declaration", document ("Go", "<!DOCTYPE vstgui-ui-description>"), nullptr},
+	    {"an entity from a document type",
+	     document ("&e;", "<!DOCTYPE vstgui-ui-description [<!ENTITY e \"x\">]>"), nullptr},
+	    {"an undefined entity", document ("&nope;"), nullptr},
+	    {"an attribute twice", document ("Go", "", "", " title=\"Again\""), nullptr},
+	    {"an undeclared prefix on an element",
+	     "<vstgui-ui-description><x:colors/><template name=\"view\" class=\"CView\" title=\"Go\"/></vstgui-ui-description>",
+	     nullptr},
+	    {"an undeclared prefix on an attribute", document ("Go", "", "", " x:note=\"1\""), nullptr},
+	    {"two colons in a name", document ("Go", "", " xmlns:a=\"urn:a\"", " a:b:c=\"1\""), nullptr},
+	    {"a name starting with a digit", document ("Go", "", "", " 1note=\"1\""), nullptr},
+	    {"text after the root element", document ("Go") + "x", nullptr},
+	    {"a declaration not at the start", document ("Go", " <?xml version=\"1.0\"?>"), nullptr},
+	    {"257 elements deep", nested (257), nullptr},
+	};
+	for (const auto& c : cases)
+	{
+		auto d = owned (new UIDescription (CResourceDescription ("unused.uidesc")));
+		const bool parsed = d->parseText (c.text);
+		EXPECT_EQ (parsed, c.title != nullptr) << c.what;
+		auto attributes = d->getViewAttributes ("view");
+		if (!c.title || !parsed)
+		{
+			EXPECT_EQ (attributes, nullptr) << c.what << ": nothing is kept of a refused text";
+			continue;
+		}
+		ASSERT_NE (attributes, nullptr) << c.what;
+		auto title = attributes->getAttributeValue ("title");
+		ASSERT_NE (title, nullptr) << c.what;
+		EXPECT_EQ (*title, c.title) << c.what;
+	}
+}
+
 TEST (Attributes, ReadPointsNumbersAndFlags)
 {
 	UIAttributes a ({{"p1", "10, 20"},
@@ -216,6 +300,11 @@ TEST (Resources, FolderBesideTheModulesFolder)
 	EXPECT_EQ (getResourcePath (), "/some/folder/");
 	EXPECT_EQ (resolveResourcePath ("editor.uidesc"), "/some/folder/editor.uidesc");
 	EXPECT_EQ (resolveResourcePath ("/abs/editor.uidesc"), "/abs/editor.uidesc");
+#if defined(_WIN32)
+	EXPECT_EQ (resolveResourcePath ("C:\\abs\\editor.uidesc"), "C:\\abs\\editor.uidesc");
+	EXPECT_EQ (resolveResourcePath ("C:/abs/editor.uidesc"), "C:/abs/editor.uidesc");
+	EXPECT_EQ (resolveResourcePath ("C:editor.uidesc"), "/some/folder/C:editor.uidesc") << "relative to a drive";
+#endif
 	setResourcePath ("");
 }
 

@@ -1,43 +1,28 @@
 #include "cbitmap.h"
 
+#include "platform/iplatformgraphics.h"
 #include "platform/resources.h"
-
-#include <cairo.h>
 
 namespace VSTGUI {
 
 CBitmap::CBitmap (const CResourceDescription& desc) : desc (desc)
 {
-	if (desc.getName ().empty ())
-		return;
-	auto path = resolveResourcePath (desc.getName ());
-	cairo_surface_t* s = cairo_image_surface_create_from_png (path.c_str ());
-	if (cairo_surface_status (s) == CAIRO_STATUS_SUCCESS)
-		surface = s;
-	else
-		cairo_surface_destroy (s);
+	if (!desc.getName ().empty ())
+		image = loadPlatformImage (resolveResourcePath (desc.getName ()));
 }
 
-CBitmap::CBitmap (cairo_surface_t* imageSurface)
-{
-	if (imageSurface && cairo_surface_status (imageSurface) == CAIRO_STATUS_SUCCESS)
-		surface = cairo_surface_reference (imageSurface);
-}
+CBitmap::CBitmap (std::unique_ptr<IPlatformImage> image) : image (std::move (image)) {}
 
-CBitmap::~CBitmap () noexcept
-{
-	if (surface)
-		cairo_surface_destroy (surface);
-}
+CBitmap::~CBitmap () noexcept = default;
 
 CCoord CBitmap::getWidth () const
 {
-	return surface ? cairo_image_surface_get_width (surface) : 0;
+	return image ? image->getWidth () : 0;
 }
 
 CCoord CBitmap::getHeight () const
 {
-	return surface ? cairo_image_surface_get_height (surface) : 0;
+	return image ? image->getHeight () : 0;
 }
 
 } // namespace VSTGUI

@@ -5,9 +5,11 @@
 #include "cresourcedescription.h"
 #include "vstguibase.h"
 
-typedef struct _cairo_surface cairo_surface_t;
+#include <memory>
 
 namespace VSTGUI {
+
+class IPlatformImage;
 
 class CBitmap : public AtomicReferenceCounted
 {
@@ -15,22 +17,23 @@ public:
 	/** Reads the PNG named by desc from the resource folder; a missing or broken file gives a
 	    bitmap of size 0 that isLoaded answers false for. */
 	explicit CBitmap (const CResourceDescription& desc);
-	/** Takes a reference to an image surface (for images made in memory). */
-	explicit CBitmap (cairo_surface_t* imageSurface);
+	/** Holds an image made in memory; nullptr gives a bitmap that is not loaded. */
+	explicit CBitmap (std::unique_ptr<IPlatformImage> image);
 	~CBitmap () noexcept override;
 	CBitmap (const CBitmap&) = delete;
 	CBitmap& operator= (const CBitmap&) = delete;
 
-	bool isLoaded () const { return surface != nullptr; }
+	bool isLoaded () const { return image != nullptr; }
 	CCoord getWidth () const;
 	CCoord getHeight () const;
 	CPoint getSize () const { return {getWidth (), getHeight ()}; }
 	const CResourceDescription& getResourceDescription () const { return desc; }
-	cairo_surface_t* getSurface () const { return surface; }
+	/** The back end's image; nullptr when not loaded. */
+	const IPlatformImage* getPlatformImage () const { return image.get (); }
 
 private:
 	CResourceDescription desc;
-	cairo_surface_t* surface {nullptr};
+	std::unique_ptr<IPlatformImage> image;
 };
 
 } // namespace VSTGUI

@@ -1,5 +1,6 @@
-// Drawing on a cairo context: what views use in draw(). Colours are multiplied by the global
-// alpha, which containers lower for views with an alpha value below 1.
+// What views use in draw(): drawing through the platform's drawing back end (cairo on Linux,
+// GDI+ on Windows). Colours are multiplied by the global alpha, which containers lower for views
+// with an alpha value below 1.
 #pragma once
 
 #include "cbitmap.h"
@@ -8,11 +9,13 @@
 #include "cgradient.h"
 #include "crect.h"
 
+#include <memory>
 #include <vector>
 
-typedef struct _cairo cairo_t;
-
 namespace VSTGUI {
+
+class CRenderedImage;
+class IPlatformGraphics;
 
 enum CDrawStyle
 {
@@ -24,13 +27,14 @@ enum CDrawStyle
 class CDrawContext
 {
 public:
-	/** Draws on cr, which the caller owns; its current transformation is the frame's origin. */
-	explicit CDrawContext (cairo_t* cr);
+	/** Draws into image, which must outlive the context; its origin is the image's top-left. */
+	explicit CDrawContext (CRenderedImage& image);
+	/** Draws through graphics, which the caller owns; their current translation is the frame's
+	    origin. */
+	explicit CDrawContext (IPlatformGraphics& graphics);
 	~CDrawContext () noexcept;
 	CDrawContext (const CDrawContext&) = delete;
 	CDrawContext& operator= (const CDrawContext&) = delete;
-
-	cairo_t* getCairo () const { return cr; }
 
 	// state, kept on a stack with the clip and the offset
 	void saveGlobalState ();
@@ -79,11 +83,9 @@ private:
 		const CFontDesc* font {nullptr};
 		CCoord lineWidth {1.};
 	};
-	void setSource (const CColor& c);
-	void roundRectPath (const CRect& r, CCoord radius);
-	bool selectFont ();
-
-	cairo_t* cr;
+	std::unique_ptr<class IPlatformImage> ownImage; // stands in for an image that was moved from
+	std::unique_ptr<IPlatformGraphics> ownGraphics;
+	IPlatformGraphics* graphics;
 	State state;
 	std::vector<State> stack;
 };

@@ -3,8 +3,6 @@
 #include "cdrawcontext.h"
 #include "cvstguitimer.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 
 namespace VSTGUI {
@@ -112,13 +110,10 @@ void CFrame::setViewSize (const CRect& rect, bool invalidate)
 CRenderedImage CFrame::render ()
 {
 	CRenderedImage image (static_cast<int> (getWidth ()), static_cast<int> (getHeight ()));
-	cairo_t* cr = cairo_create (image.getSurface ());
 	{
-		CDrawContext context (cr);
+		CDrawContext context (image);
 		platformDrawRect (&context, CRect (0, 0, getWidth (), getHeight ()));
 	}
-	cairo_destroy (cr);
-	cairo_surface_flush (image.getSurface ());
 	return image;
 }
 

@@ -1,13 +1,15 @@
-// An image that a frame rendered in memory: pixels to inspect and a PNG to save.
+// An image in memory that a frame rendered or a context drew into: pixels to inspect and a PNG
+// to save.
 #pragma once
 
 #include "ccolor.h"
 
+#include <memory>
 #include <string>
 
-typedef struct _cairo_surface cairo_surface_t;
-
 namespace VSTGUI {
+
+class IPlatformImage;
 
 class CRenderedImage
 {
@@ -24,11 +26,13 @@ public:
 	int getHeight () const;
 	/** The colour at (x, y), not premultiplied; transparent outside the image. */
 	CColor getPixel (int x, int y) const;
+	/** path is UTF-8. */
 	bool savePNG (const std::string& path) const;
-	cairo_surface_t* getSurface () const { return surface; }
+	/** The back end's image; nullptr once moved from. */
+	IPlatformImage* getPlatformImage () const { return image.get (); }
 
 private:
-	cairo_surface_t* surface;
+	std::unique_ptr<IPlatformImage> image;
 };
 
 } // namespace VSTGUI

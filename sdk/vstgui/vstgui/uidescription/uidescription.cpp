@@ -10,12 +10,12 @@
 #include "icontroller.h"
 #include "uiviewfactory.h"
 
-#include <expat.h>
+#include "xml/xmlreader.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 namespace VSTGUI {
 
@@ -34,35 +34,42 @@ namespace {
 
 const char* const kRootElement = "vstgui-ui-description";
 
-struct ParseState
+/** Builds the tree of nodes, the root first. */
+class TreeBuilder : public Xml::IContentHandler
 {
+public:
+	bool startElement (const std::string& name, const Xml::Attributes& attributes) override
+	{
+		if (stack.empty () && root)
+			return false; // a second root element
+		auto node = std::make_unique<UIDescription::Node> ();
+		node->name = name;
+		UIAttributes::Map values;
+		for (const auto& attribute : attributes)
+			values.emplace (attribute.first, attribute.second);
+		node->attributes = owned (new UIAttributes (std::move (values)));
+		auto raw = node.get ();
+		if (stack.empty ())
+			root = std::move (node);
+		else
+			stack.back ()->children.push_back (std::move (node));
+		stack.push_back (raw);
+		return true;
+	}
+
+	bool endElement () override
+	{
+		if (stack.empty ())
+			return false;
+		stack.pop_back ();
+		return true;
+	}
+
 	std::unique_ptr<UIDescription::Node> root;
+
+private:
 	std::vector<UIDescription::Node*> stack;
 };
-
-void XMLCALL onStartElement (void* userData, const XML_Char* name, const XML_Char** atts)
-{
-	auto state = static_cast<ParseState*> (userData);
-	auto node = std::make_unique<UIDescription::Node> ();
-	node->name = name;
-	UIAttributes::Map values;
-	for (int i = 0; atts[i] && atts[i + 1]; i += 2)
-		values[atts[i]] = atts[i + 1];
-	node->attributes = owned (new UIAttributes (std::move (values)));
-	auto raw = node.get ();
-	if (state->stack.empty ())
-		state->root = std::move (node);
-	else
-		state->stack.back ()->children.push_back (std::move (node));
-	state->stack.push_back (raw);
-}
-
-void XMLCALL onEndElement (void* userData, const XML_Char*)
-{
-	auto state = static_cast<ParseState*> (userData);
-	if (!state->stack.empty ())
-		state->stack.pop_back ();
-}
 
 struct PredefinedColor
 {
@@ -105,7 +112,8 @@ UIDescription::~UIDescription () noexcept = default;
 
 bool UIDescription::parse ()
 {
-	std::ifstream in (resolveResourcePath (xmlFile.getName ()), std::ios::binary);
+	// Paths are UTF-8; on Windows a narrow path would be read in the ANSI code page.
+	std::ifstream in (std::filesystem::u8path (resolveResourcePath (xmlFile.getName ())), std::ios::binary);
 	if (!in)
 		return false;
 	std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char> ());
@@ -120,31 +128,10 @@ bool UIDescription::parseText (const std::string& xml)
 	bitmaps.clear ();
 	fonts.clear ();
 	gradients.clear ();
-	ParseState state;
-	XML_Parser parser = XML_ParserCreate (nullptr);
-	if (!parser)
+	TreeBuilder builder;
+	if (!Xml::parse (xml, builder) || !builder.root || builder.root->name != kRootElement)
 		return false;
-	XML_SetUserData (parser, &state);
-	XML_SetElementHandler (parser, onStartElement, onEndElement);
-	bool ok = true;
-	// expat takes int lengths: feed large texts in pieces.
-	const size_t chunk = 1 << 20;
-	size_t offset = 0;
-	do
-	{
-		const size_t len = std::min (chunk, xml.size () - offset);
-		const bool last = offset + len == xml.size ();
-		if (XML_Parse (parser, xml.data () + offset, static_cast<int> (len), last) != XML_STATUS_OK)
-		{
-			ok = false;
-			break;
-		}
-		offset += len;
-	} while (offset < xml.size ());
-	XML_ParserFree (parser);
-	if (!ok || !state.root || state.root->name != kRootElement)
-		return false;
-	root = std::move (state.root);
+	root = std::move (builder.root);
 	return true;
 }
 

@@ -1,6 +1,7 @@
 // A UI description in VSTGUI's XML format ("editor.uidesc"): bitmaps, fonts, colours,
-// gradients, control tags and templates of nested views. Read with expat from the resource
-// folder; builds a template's views, asking the controller in scope at each node.
+// gradients, control tags and templates of nested views. Read from the resource folder with the
+// platform's XML parser (xml/xmlreader.h); builds a template's views, asking the controller in
+// scope at each node.
 #pragma once
 
 #include "../lib/cresourcedescription.h"

@@ -46,6 +46,9 @@ tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported (FIDString type)
 #if defined(__linux__)
 	if (type && std::strcmp (type, kPlatformTypeX11EmbedWindowID) == 0)
 		return kResultTrue;
+#elif defined(_WIN32)
+	if (type && std::strcmp (type, kPlatformTypeHWND) == 0)
+		return kResultTrue;
 #endif
 	return kResultFalse;
 }
@@ -64,6 +67,7 @@ VSTGUI::IPlatformFrameConfig* VSTGUIEditor::getPlatformConfig ()
 	platformConfig = std::move (config);
 	return platformConfig.get ();
 #else
+	// The Win32 back end needs nothing from the host but its window.
 	return nullptr;
 #endif
 }

@@ -48,7 +48,8 @@ public:
 
 protected:
 	/** Back-end settings for opening a frame in the host's window (on Linux: the host's run loop,
-	    from the IPlugFrame or else the host context); nullptr when the host offers none. */
+	    from the IPlugFrame or else the host context; nullptr when the host offers none). On
+	    Windows there are none: nullptr. */
 	VSTGUI::IPlatformFrameConfig* getPlatformConfig ();
 	/** Stops the idle timer and closes the frame; for destructors of subclasses. */
 	void closeFrame ();

@@ -1,9 +1,7 @@
 #include "manualrunloop.h"
 
 #include "../cdrawcontext.h"
-#include "../crenderedimage.h"
-
-#include <cairo.h>
+#include "iplatformgraphics.h"
 
 #include <algorithm>
 
@@ -60,12 +58,11 @@ bool OffscreenPlatformFrame::setSize (const CRect& size)
 {
 	auto next = std::make_unique<CRenderedImage> (static_cast<int> (size.getWidth ()),
 	                                              static_cast<int> (size.getHeight ()));
-	if (image)
+	if (image && image->getPlatformImage () && next->getPlatformImage ())
 	{
-		cairo_t* cr = cairo_create (next->getSurface ());
-		cairo_set_source_surface (cr, image->getSurface (), 0, 0);
-		cairo_paint (cr);
-		cairo_destroy (cr);
+		auto graphics = createPlatformGraphics (*next->getPlatformImage ());
+		graphics->drawImage (*image->getPlatformImage (),
+		                     CRect (0, 0, image->getWidth (), image->getHeight ()), CPoint (), 1.f);
 	}
 	image = std::move (next);
 	return true;
@@ -73,24 +70,21 @@ bool OffscreenPlatformFrame::setSize (const CRect& size)
 
 void OffscreenPlatformFrame::paint (const std::vector<CRect>& rects)
 {
-	cairo_t* cr = cairo_create (image->getSurface ());
+	if (!image->getPlatformImage ())
+		return;
+	auto graphics = createPlatformGraphics (*image->getPlatformImage ());
 	for (const auto& r : rects)
 	{
 		painted.push_back (r);
-		cairo_save (cr);
-		cairo_rectangle (cr, r.left, r.top, r.getWidth (), r.getHeight ());
-		cairo_clip (cr);
-		cairo_set_operator (cr, CAIRO_OPERATOR_CLEAR);
-		cairo_paint (cr);
-		cairo_set_operator (cr, CAIRO_OPERATOR_OVER);
+		graphics->save ();
+		graphics->clipRect (r);
+		graphics->clear (kTransparentCColor);
 		{
-			CDrawContext context (cr);
+			CDrawContext context (*graphics);
 			callback->platformDrawRect (&context, r);
 		}
-		cairo_restore (cr);
+		graphics->restore ();
 	}
-	cairo_destroy (cr);
-	cairo_surface_flush (image->getSurface ());
 }
 
 bool OffscreenPlatformFrame::startTimer (IPlatformTimerCallback* timer, uint32_t intervalMs)

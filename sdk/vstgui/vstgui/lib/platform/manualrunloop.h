@@ -2,6 +2,7 @@
 // whose time has come. Frames opened in memory (PlatformType::kOffscreen) use one.
 #pragma once
 
+#include "../crenderedimage.h"
 #include "iplatformframe.h"
 
 #include <cstdint>
@@ -51,12 +52,12 @@ public:
 	/** Every rect painted since the frame opened, in order. */
 	const std::vector<CRect>& getPaintedRects () const { return painted; }
 	void clearPaintedRects () { painted.clear (); }
-	const class CRenderedImage& getImage () const { return *image; }
+	const CRenderedImage& getImage () const { return *image; }
 
 private:
 	IPlatformFrameCallback* callback;
 	ManualRunLoop* runLoop;
-	std::unique_ptr<class CRenderedImage> image;
+	std::unique_ptr<CRenderedImage> image;
 	std::vector<CRect> painted;
 	std::vector<IPlatformTimerCallback*> ownTimers;
 };

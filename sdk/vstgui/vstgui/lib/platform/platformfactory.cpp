@@ -3,6 +3,8 @@
 
 #if defined(__linux__)
 #include "linux/x11frame.h"
+#elif defined(_WIN32)
+#include "win32/win32frame.h"
 #endif
 
 namespace VSTGUI {
@@ -22,6 +24,9 @@ std::unique_ptr<IPlatformFrame> createPlatformFrame (IPlatformFrameCallback* cal
 #if defined(__linux__)
 		case PlatformType::kX11EmbedWindowID:
 			return X11::Frame::create (callback, size, parent, dynamic_cast<X11::FrameConfig*> (config));
+#elif defined(_WIN32)
+		case PlatformType::kHWND:
+			return Win32::Frame::create (callback, size, parent);
 #endif
 		default: break;
 	}

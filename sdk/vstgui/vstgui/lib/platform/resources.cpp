@@ -16,6 +16,18 @@ bool isSeparator (char c)
 	return c == '/' || c == '\\';
 }
 
+bool isAbsolute (const std::string& path)
+{
+	if (!path.empty () && isSeparator (path[0]))
+		return true;
+#if defined(_WIN32)
+	// "C:\..." or "C:/..."
+	if (path.size () >= 3 && path[1] == ':' && isSeparator (path[2]))
+		return true;
+#endif
+	return false;
+}
+
 // Starts the toolkit's resource lookup when the host first enters the module.
 Steinberg::ModuleInitializer initResources ([] {
 	const auto& modulePath = Steinberg::getPlatformModulePath ();
@@ -40,7 +52,7 @@ std::string getResourcePath ()
 
 std::string resolveResourcePath (const std::string& name)
 {
-	if (!name.empty () && isSeparator (name[0]))
+	if (isAbsolute (name))
 		return name;
 	return resourceFolder () + name;
 }

@@ -11,7 +11,8 @@ namespace VSTGUI {
 void setResourcePath (const std::string& folder);
 /** The folder, with a trailing separator; empty until set. */
 std::string getResourcePath ();
-/** A resource's file path: the name itself when absolute, else the folder followed by the name. */
+/** A resource's file path: the name itself when absolute (on Windows also "C:\\..."), else the
+    folder followed by the name. Paths are UTF-8. */
 std::string resolveResourcePath (const std::string& name);
 /** The resource folder of the module at modulePath: the path without its file name and without
     its folder's name, followed by "Resources/". */

@@ -1,6 +1,7 @@
 #include "x11frame.h"
 
 #include "../../cdrawcontext.h"
+#include "../cairo/cairographics.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -290,7 +291,8 @@ void Frame::paint (const std::vector<CRect>& rects)
 		cairo_paint (cr);
 		cairo_set_operator (cr, CAIRO_OPERATOR_OVER);
 		{
-			CDrawContext context (cr);
+			Cairo::Graphics graphics (cr);
+			CDrawContext context (graphics);
 			callback->platformDrawRect (&context, r);
 		}
 		cairo_restore (cr);

@@ -1,0 +1,418 @@
+// The editor as a Windows host sees it: attached to a window that the test made, driven through
+// IPlugView, its timers and its input arriving as messages of its window on this thread, which
+// the test's message loop dispatches. Needs a display (under Wine: an X server).
+#include "recorders.h"
+#include "testhelpers.h"
+
+#include "vstgui/lib/controls/coptionmenu.h"
+#include "vstgui/lib/controls/ctextlabel.h"
+#include "vstgui/lib/platform/win32/gdiplusgraphics.h"
+
+#include "public.sdk/source/main/moduleinit.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+using namespace VSTGUI;
+using namespace TestHelpers;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* kEditorDescription = R"(<vstgui-ui-description version="1">
+  <control-tags>
+    <control-tag name="Generate" tag="1000"/>
+    <control-tag name="Key" tag="1005"/>
+  </control-tags>
+  <gradients>
+    <gradient name="Button"><color-stop rgba="#e0e0e0ff" start="0"/><color-stop rgba="#909090ff" start="1"/></gradient>
+    <gradient name="Pressed"><color-stop rgba="#909090ff" start="0"/><color-stop rgba="#505050ff" start="1"/></gradient>
+  </gradients>
+  <template name="view" class="CViewContainer" size="200, 120" background-color="#3060a0ff">
+    <view class="CViewContainer" sub-controller="Panel" origin="0, 0" size="200, 120" transparent="true">
+      <view class="CTextButton" control-tag="Generate" title="Generate" origin="10, 10" size="80, 30"
+            gradient="Button" gradient-highlighted="Pressed" font="~ NormalFont"/>
+      <view class="LinkTextButton" title="Link" origin="110, 10" size="80, 30"/>
+      <view class="COptionMenu" control-tag="Key" origin="10, 60" size="80, 20" font-color="#ffffff"/>
+      <view class="CTextLabel" origin="110, 60" size="80, 20" back-color="#ff0000" style-no-frame="true"/>
+    </view>
+  </template>
+</vstgui-ui-description>)";
+
+/** As the plug-in's editor: counts the timer messages it recognises by identity, and notes the
+    thread they arrive on. */
+class TestEditor : public VST3Editor
+{
+public:
+	using VST3Editor::VST3Editor;
+	CMessageResult notify (CBaseObject* sender, IdStringPtr message) override
+	{
+		if (message == CVSTGUITimer::kMsgTimer)
+		{
+			++ticks;
+			if (GetCurrentThreadId () != uiThread)
+				++ticksOnOtherThreads;
+		}
+		return VST3Editor::notify (sender, message);
+	}
+	Steinberg::uint32 PLUGIN_API addRef () override { return Steinberg::FObject::addRef (); }
+	Steinberg::uint32 PLUGIN_API release () override { return Steinberg::FObject::release (); }
+	int ticks {0};
+	int ticksOnOtherThreads {0};
+	const DWORD uiThread {GetCurrentThreadId ()};
+};
+
+/** The host's window: a top-level window at the screen's top-left corner. It never becomes the
+    active window: under Wine without a window manager, hiding the active window waits two
+    seconds for the focus to move. */
+class HostWindow
+{
+public:
+	HostWindow (int width, int height)
+	{
+		WNDCLASSEXW wc {};
+		wc.cbSize = sizeof (wc);
+		wc.lpfnWndProc = DefWindowProcW;
+		wc.hInstance = GetModuleHandleW (nullptr);
+		wc.lpszClassName = L"TesselTestHost";
+		RegisterClassExW (&wc); // once per process; later calls fail harmlessly
+		hwnd = CreateWindowExW (WS_EX_NOACTIVATE, L"TesselTestHost", L"Host", WS_POPUP, 0, 0, width, height,
+		                        nullptr, nullptr, wc.hInstance, nullptr);
+		if (hwnd)
+			ShowWindow (hwnd, SW_SHOWNOACTIVATE);
+	}
+	~HostWindow ()
+	{
+		if (hwnd && IsWindow (hwnd))
+			DestroyWindow (hwnd);
+	}
+	HWND get () const { return hwnd; }
+	std::vector<HWND> children () const
+	{
+		std::vector<HWND> result;
+		for (HWND c = GetWindow (hwnd, GW_CHILD); c; c = GetWindow (c, GW_HWNDNEXT))
+			result.push_back (c);
+		return result;
+	}
+
+private:
+	HWND hwnd {nullptr};
+};
+
+/** Dispatches this thread's messages until done answers true or the time is up. */
+bool runUntil (const std::function<bool ()>& done, std::chrono::milliseconds timeout = 10s)
+{
+	const auto end = std::chrono::steady_clock::now () + timeout;
+	while (true)
+	{
+		MSG msg;
+		while (PeekMessageW (&msg, nullptr, 0, 0, PM_REMOVE))
+		{
+			TranslateMessage (&msg);
+			DispatchMessageW (&msg);
+		}
+		if (done ())
+			return true;
+		if (std::chrono::steady_clock::now () >= end)
+			return false;
+		MsgWaitForMultipleObjects (0, nullptr, FALSE, 5, QS_ALLINPUT);
+	}
+}
+
+void runFor (std::chrono::milliseconds time)
+{
+	runUntil ([] { return false; }, time);
+}
+
+CColor windowPixel (HWND window, int x, int y)
+{
+	HDC dc = GetDC (window);
+	const COLORREF c = GetPixel (dc, x, y);
+	ReleaseDC (window, dc);
+	return CColor (GetRValue (c), GetGValue (c), GetBValue (c));
+}
+
+/** What the window shows, as a PNG. */
+bool saveWindow (HWND window, const std::string& path)
+{
+	RECT r;
+	GetClientRect (window, &r);
+	auto image = Win32::PixelImage::createDIBSection (r.right, r.bottom);
+	if (!image)
+		return false;
+	HDC dc = GetDC (window);
+	HDC memory = CreateCompatibleDC (dc);
+	HGDIOBJ old = SelectObject (memory, static_cast<HBITMAP> (image->getDIBSection ()));
+	BitBlt (memory, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
+	SelectObject (memory, old);
+	DeleteDC (memory);
+	ReleaseDC (window, dc);
+	// GDI leaves alpha alone: the window is opaque.
+	for (int i = 0; i < r.right * r.bottom; ++i)
+		image->getPixels ()[i] |= 0xff000000u;
+	return image->savePNG (path);
+}
+
+size_t threadsOfThisProcess ()
+{
+	HANDLE snapshot = CreateToolhelp32Snapshot (TH32CS_SNAPTHREAD, 0);
+	if (snapshot == INVALID_HANDLE_VALUE)
+		return 0;
+	size_t count = 0;
+	THREADENTRY32 entry {};
+	entry.dwSize = sizeof (entry);
+	for (BOOL ok = Thread32First (snapshot, &entry); ok; ok = Thread32Next (snapshot, &entry))
+		count += entry.th32OwnerProcessID == GetCurrentProcessId ();
+	CloseHandle (snapshot);
+	return count;
+}
+
+void postClick (HWND window, int x, int y)
+{
+	PostMessageW (window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM (x, y));
+	PostMessageW (window, WM_LBUTTONUP, 0, MAKELPARAM (x, y));
+}
+
+class Win32Editor : public testing::Test
+{
+protected:
+	void SetUp () override
+	{
+		ASSERT_NE (host.get (), nullptr) << "no window: Wine needs a display (DISPLAY, e.g. Xvfb)";
+		resources.write ("editor.uidesc", kEditorDescription);
+		controller = new RecordingController (log);
+		editor = new TestEditor (controller, "view", "editor.uidesc");
+		editor->setIdleRate (10);
+	}
+	void TearDown () override
+	{
+		if (editor)
+			editor->release ();
+		if (controller)
+			controller->release ();
+	}
+
+	bool logHas (const std::string& entry) const
+	{
+		return std::find (log.begin (), log.end (), entry) != log.end ();
+	}
+	bool waitFor (const std::string& entry)
+	{
+		return runUntil ([&] { return logHas (entry); });
+	}
+	HWND attach ()
+	{
+		EXPECT_EQ (editor->attached (host.get (), Steinberg::kPlatformTypeHWND), Steinberg::kResultOk);
+		auto children = host.children ();
+		return children.size () == 1 ? children[0] : nullptr;
+	}
+	bool waitForPixel (HWND window, int x, int y, const CColor& expected)
+	{
+		return runUntil ([&] { return windowPixel (window, x, y) == expected; });
+	}
+
+	HostWindow host {200, 120};
+	TempResources resources;
+	Log log;
+	RecordingController* controller {nullptr};
+	TestEditor* editor {nullptr};
+};
+
+TEST_F (Win32Editor, AChildWindowThatDrawsAndTakesInput)
+{
+	ASSERT_EQ (editor->isPlatformTypeSupported (Steinberg::kPlatformTypeHWND), Steinberg::kResultTrue);
+	const size_t threadsBefore = threadsOfThisProcess ();
+
+	const HWND child = attach ();
+	ASSERT_NE (child, nullptr) << "one child window inside the host's";
+	ASSERT_TRUE (waitForPixel (child, 150, 70, CColor (255, 0, 0))) << "the label";
+	// Before any other expectation: a failing one starts a thread of GoogleTest's.
+	EXPECT_EQ (threadsOfThisProcess (), threadsBefore) << "no thread of the editor's own";
+	ASSERT_EQ (log.back (), "editorAttached") << "after the views were built";
+	EXPECT_EQ (GetParent (child), host.get ());
+	EXPECT_TRUE (GetWindowLongPtrW (child, GWL_STYLE) & WS_CHILD);
+	EXPECT_TRUE (IsWindowVisible (child));
+	RECT client;
+	ASSERT_TRUE (GetClientRect (child, &client));
+	EXPECT_EQ (client.right, 200) << "the template's size";
+	EXPECT_EQ (client.bottom, 120);
+	EXPECT_EQ (reinterpret_cast<HINSTANCE> (GetClassLongPtrW (child, GCLP_HMODULE)), GetModuleHandleW (nullptr))
+	    << "the class of the module that was entered";
+	EXPECT_EQ (windowPixel (child, 195, 115), CColor (0x30, 0x60, 0xa0)) << "the background";
+
+	// A view that changes is drawn at the next idle tick, which arrives on this thread.
+	auto sub = controller->subControllers.at (0);
+	CTextLabel* label = nullptr;
+	COptionMenu* menu = nullptr;
+	for (auto v : sub->views)
+	{
+		label = label ? label : dynamic_cast<CTextLabel*> (v);
+		menu = menu ? menu : dynamic_cast<COptionMenu*> (v);
+	}
+	ASSERT_TRUE (label && menu);
+	const int ticksBefore = editor->ticks;
+	label->setBackColor (CColor (0, 255, 0));
+	ASSERT_TRUE (waitForPixel (child, 150, 70, CColor (0, 255, 0)));
+	EXPECT_GT (editor->ticks, ticksBefore);
+	EXPECT_EQ (editor->ticksOnOtherThreads, 0);
+	EXPECT_TRUE (saveWindow (child, TESSEL_SCREENSHOT_DIR "/win32-editor.png"));
+
+	// What another window painted over it comes back at WM_PAINT, before any timer tick.
+	{
+		HDC dc = GetDC (child);
+		RECT all {0, 0, 200, 120};
+		FillRect (dc, &all, static_cast<HBRUSH> (GetStockObject (WHITE_BRUSH)));
+		ReleaseDC (child, dc);
+	}
+	const int ticks = editor->ticks;
+	InvalidateRect (child, nullptr, FALSE);
+	UpdateWindow (child);
+	EXPECT_EQ (windowPixel (child, 150, 70), CColor (0, 255, 0));
+	EXPECT_EQ (windowPixel (child, 195, 115), CColor (0x30, 0x60, 0xa0));
+	EXPECT_EQ (editor->ticks, ticks);
+
+	// Menu entries, as the plug-in's controller adds them when it registers the menu.
+	for (auto key : {"C", "C#", "D"})
+		menu->addEntry (key, -1, CMenuItem::kNoFlags);
+	menu->setValue (0.f);
+
+	// The real cursor over the link and off the window: entered, and left through
+	// TrackMouseEvent. Before any posted move: once Wine's TrackMouseEvent has started from a
+	// posted WM_MOUSEMOVE while the cursor was elsewhere, it never reports the leave.
+	log.clear ();
+	ASSERT_TRUE (SetCursorPos (150, 25));
+	ASSERT_TRUE (waitFor ("link entered"));
+	ASSERT_TRUE (SetCursorPos (150, 300));
+	ASSERT_TRUE (waitFor ("link exited"));
+
+	// A real click, through SendInput at the cursor.
+	log.clear ();
+	ASSERT_TRUE (SetCursorPos (50, 25));
+	INPUT clicks[2] {};
+	clicks[0].type = clicks[1].type = INPUT_MOUSE;
+	clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+	clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+	ASSERT_EQ (SendInput (2, clicks, sizeof (INPUT)), 2u);
+	ASSERT_TRUE (waitFor ("Panel.controlEndEdit 1000"));
+	EXPECT_EQ (log, (Log {"Panel.controlBeginEdit 1000", "Panel.valueChanged 1000 1",
+	                      "Panel.valueChanged 1000 0", "Panel.controlEndEdit 1000"}));
+	SetCursorPos (150, 300);
+
+	// A click on the button, through the message queue.
+	log.clear ();
+	postClick (child, 50, 25);
+	ASSERT_TRUE (waitFor ("Panel.controlEndEdit 1000"));
+	EXPECT_EQ (log, (Log {"Panel.controlBeginEdit 1000", "Panel.valueChanged 1000 1",
+	                      "Panel.valueChanged 1000 0", "Panel.controlEndEdit 1000"}));
+
+	// Pressed, then released outside the button: the edit ends all the same.
+	log.clear ();
+	PostMessageW (child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM (50, 25));
+	PostMessageW (child, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM (100, 100));
+	PostMessageW (child, WM_LBUTTONUP, 0, MAKELPARAM (100, 100));
+	ASSERT_TRUE (waitFor ("Panel.controlEndEdit 1000"));
+	EXPECT_EQ (log, (Log {"Panel.controlBeginEdit 1000", "Panel.controlEndEdit 1000"}));
+
+	// The option menu: a click opens the list, a click on an entry chooses it.
+	log.clear ();
+	postClick (child, 50, 70);
+	ASSERT_TRUE (runUntil ([&] { return editor->getFrame ()->getModalView () != nullptr; }));
+	const CRect list = editor->getFrame ()->getModalView ()->getViewSize ();
+	const int entry = static_cast<int> ((list.getHeight () - 2) / 3);
+	postClick (child, static_cast<int> (list.left) + 10, static_cast<int> (list.top) + 1 + entry * 2 + entry / 2);
+	ASSERT_TRUE (waitFor ("Panel.controlEndEdit 1005"));
+	EXPECT_EQ (menu->getCurrentIndex (), 2);
+	EXPECT_EQ (log, (Log {"Panel.controlBeginEdit 1005", "Panel.valueChanged 1005 2", "Panel.controlEndEdit 1005"}));
+
+	// Removed: the window goes, and with it the timers.
+	log.clear ();
+	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+	EXPECT_FALSE (IsWindow (child));
+	EXPECT_TRUE (host.children ().empty ());
+	EXPECT_EQ (log, (Log {"Panel deleted", "editorRemoved"}));
+	const int ticksAtRemoval = editor->ticks;
+	runFor (100ms);
+	EXPECT_EQ (editor->ticks, ticksAtRemoval) << "the idle timer stopped";
+
+	// Attached again, it works again; released, the controller hears of it.
+	const HWND again = attach ();
+	ASSERT_NE (again, nullptr);
+	ASSERT_TRUE (waitForPixel (again, 150, 70, CColor (255, 0, 0))) << "fresh views";
+	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+	editor->release ();
+	editor = nullptr;
+	EXPECT_EQ (log.back (), "editorDestroyed");
+}
+
+TEST_F (Win32Editor, ReleasedWithoutRemovalClosesItsWindow)
+{
+	const HWND child = attach ();
+	ASSERT_NE (child, nullptr);
+	editor->release ();
+	editor = nullptr;
+	EXPECT_FALSE (IsWindow (child));
+	EXPECT_EQ (log.back (), "editorDestroyed");
+	runFor (50ms); // nothing is left to tick
+}
+
+TEST_F (Win32Editor, HostThatDestroysItsWindowFirst)
+{
+	const HWND child = attach ();
+	ASSERT_NE (child, nullptr);
+	ASSERT_TRUE (waitForPixel (child, 150, 70, CColor (255, 0, 0)));
+	DestroyWindow (host.get ());
+	EXPECT_FALSE (IsWindow (child));
+	const int ticks = editor->ticks;
+	runFor (50ms);
+	EXPECT_EQ (editor->ticks, ticks) << "the timers went with the window";
+	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+	EXPECT_EQ (log.back (), "editorRemoved");
+}
+
+TEST_F (Win32Editor, NoWindowForAParentThatIsNone)
+{
+	EXPECT_EQ (editor->attached (reinterpret_cast<void*> (0x1234), Steinberg::kPlatformTypeHWND), Steinberg::kResultOk);
+	EXPECT_EQ (editor->getFrame (), nullptr);
+	EXPECT_EQ (log.back (), "editorAttached");
+	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+}
+
+// The window class belongs to the module: registered by the first entry call, unregistered by
+// the last exit call. The test environment has entered the module once.
+TEST_F (Win32Editor, WindowClassLivesFromTheFirstEntryToTheLastExit)
+{
+	const HWND child = attach ();
+	ASSERT_NE (child, nullptr);
+	wchar_t className[256] = {};
+	ASSERT_GT (GetClassNameW (child, className, 256), 0);
+	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+
+	const HINSTANCE instance = GetModuleHandleW (nullptr);
+	WNDCLASSEXW info {};
+	info.cbSize = sizeof (info);
+	EXPECT_TRUE (GetClassInfoExW (instance, className, &info));
+	ASSERT_TRUE (Steinberg::enterModule (instance, std::string ()));
+	ASSERT_TRUE (Steinberg::exitModule ());
+	EXPECT_TRUE (GetClassInfoExW (instance, className, &info)) << "a nested exit leaves it";
+
+	ASSERT_TRUE (Steinberg::exitModule ());
+	EXPECT_FALSE (GetClassInfoExW (instance, className, &info)) << "the last exit unregisters it";
+	EXPECT_EQ (editor->attached (host.get (), Steinberg::kPlatformTypeHWND), Steinberg::kResultOk);
+	EXPECT_TRUE (host.children ().empty ()) << "no window without the module";
+	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+
+	// Entered again (GDI+ started again too), it draws again.
+	ASSERT_TRUE (Steinberg::enterModule (instance, std::string ()));
+	const HWND again = attach ();
+	ASSERT_NE (again, nullptr);
+	EXPECT_TRUE (waitForPixel (again, 150, 70, CColor (255, 0, 0)));
+	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+}
+
+} // namespace

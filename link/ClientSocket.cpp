@@ -125,14 +125,7 @@ void ClientSocket::interrupt() noexcept
 
 void ClientSocket::close()
 {
-    const int s = fd.exchange(-1);
-    if (s < 0)
-        return;
-    if (net::closeNative(s) != 0) {
-        const int error = net::lastError();
-        fd.store(s);
-        throw net::failure("Failed to close client socket: ", error);
-    }
+    net::closeHeld(fd, "Failed to close client socket: ");
 }
 
 void sendAll(int fd, const char* data, std::uint64_t size)

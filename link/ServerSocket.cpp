@@ -86,14 +86,7 @@ void ServerSocket::wakeAccept()
 
 void ServerSocket::close()
 {
-    const int s = fd.exchange(-1);
-    if (s < 0)
-        return;
-    if (net::closeNative(s) != 0) {
-        const int error = net::lastError();
-        fd.store(s);
-        throw net::failure("Failed to close server socket: ", error);
-    }
+    net::closeHeld(fd, "Failed to close server socket: ");
 }
 
 } // namespace Quorvanta

@@ -118,6 +118,18 @@ bool inheritable(int fd)
 
 #endif
 
+void closeHeld(std::atomic<int>& fd, const char* failurePrefix)
+{
+    const int s = fd.exchange(-1);
+    if (s < 0)
+        return;
+    if (closeNative(s) != 0) {
+        const int error = lastError();
+        fd.store(s);
+        throw failure(failurePrefix, error);
+    }
+}
+
 std::runtime_error failure(const char* prefix, int error)
 {
     return std::runtime_error(std::string(prefix) + std::to_string(error) + " - " + errorText(error));

@@ -3,6 +3,7 @@
 // The few places where Winsock and BSD sockets differ, kept out of the socket classes.
 // Internal to the link.
 
+#include <atomic>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -62,6 +63,10 @@ std::runtime_error failure(const char* prefix, int error);
 
 // Closes a socket descriptor; returns 0 or -1 like close().
 int closeNative(int fd);
+
+// Closes the socket held in fd and leaves -1 there; closing twice does nothing. A failed close
+// puts the descriptor back (a later close tries again) and throws "<prefix><number> - <text>".
+void closeHeld(std::atomic<int>& fd, const char* failurePrefix);
 
 // A TCP socket, and an accepted connection, that programs the host starts do not inherit: a
 // child that kept the listening socket would hold the port after the plug-in has let it go.

@@ -5,17 +5,19 @@
 #include "Tessel.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "win32host/win32host.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <chrono>
-#include <functional>
 
 using namespace Steinberg;
 using namespace std::chrono_literals;
 using test::Bytes;
+using Win32Host::runFor;
+using Win32Host::runUntil;
 
 namespace {
 
@@ -24,43 +26,9 @@ constexpr int kDotX = 25, kDotY = 294;
 constexpr int kGenerateX = 346, kGenerateY = 195;
 constexpr COLORREF kConnectedDot = RGB (0x4a, 0xde, 0x80);
 
-/** Dispatches this thread's messages until done answers true or the time is up. */
-bool runUntil (const std::function<bool ()>& done, std::chrono::milliseconds timeout = 10s)
-{
-	const auto end = std::chrono::steady_clock::now () + timeout;
-	for (;;)
-	{
-		MSG msg;
-		while (PeekMessageW (&msg, nullptr, 0, 0, PM_REMOVE))
-		{
-			TranslateMessage (&msg);
-			DispatchMessageW (&msg);
-		}
-		if (done ())
-			return true;
-		if (std::chrono::steady_clock::now () > end)
-			return false;
-		Sleep (5);
-	}
-}
-
 class EditorInWindowsHost : public testing::Test
 {
 protected:
-	void SetUp () override
-	{
-		WNDCLASSEXW wc {};
-		wc.cbSize = sizeof (wc);
-		wc.lpfnWndProc = DefWindowProcW;
-		wc.hInstance = GetModuleHandleW (nullptr);
-		wc.lpszClassName = L"TesselEditorHost";
-		RegisterClassExW (&wc);
-		// Never the active window: without a window manager, Wine waits for focus to move.
-		host = CreateWindowExW (WS_EX_NOACTIVATE, L"TesselEditorHost", L"Host", WS_POPUP, 0, 0, 480, 312,
-		                        nullptr, nullptr, wc.hInstance, nullptr);
-		ASSERT_TRUE (host);
-		ShowWindow (host, SW_SHOWNOACTIVATE);
-	}
 	void TearDown () override
 	{
 		if (view)
@@ -68,7 +36,6 @@ protected:
 			view->removed ();
 			view->release ();
 		}
-		DestroyWindow (host);
 	}
 
 	COLORREF pixel (HWND window, int x, int y)
@@ -83,12 +50,12 @@ protected:
 		for (const Bytes& body : bodies)
 			peer.send (tessel::frame (body));
 		tessel.sync (peer);
-		runUntil ([] { return false; }, 100ms);
+		runFor (100ms);
 	}
 
 	tessel::Tessel tessel;
 	test::Peer peer;
-	HWND host {nullptr};
+	Win32Host::HostWindow host {480, 312};
 	IPlugView* view {nullptr};
 };
 
@@ -97,9 +64,10 @@ TEST_F (EditorInWindowsHost, ShowsTheLinkAndSendsGenerateFromAClick)
 	view = tessel.plugin ().controller ()->createView ("editor");
 	ASSERT_TRUE (view);
 	EXPECT_EQ (view->isPlatformTypeSupported (kPlatformTypeHWND), kResultTrue);
-	ASSERT_EQ (view->attached (host, kPlatformTypeHWND), kResultOk);
-	HWND child = GetWindow (host, GW_CHILD);
-	ASSERT_TRUE (child) << "a child window inside the host's";
+	ASSERT_EQ (view->attached (host.get (), kPlatformTypeHWND), kResultOk);
+	const auto children = host.children ();
+	ASSERT_EQ (children.size (), 1u) << "a child window inside the host's";
+	HWND child = children[0];
 
 	peer = tessel.connect ();
 	fromCompanion ({{0x08, 0x01}, {0x06, 0x03}, {0x07, 0x01}}); // DAW mode on, D# minor

@@ -9,6 +9,7 @@
 #include "vstgui/lib/platform/win32/gdiplusgraphics.h"
 
 #include "public.sdk/source/main/moduleinit.h"
+#include "win32host/win32host.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,9 @@
 using namespace VSTGUI;
 using namespace TestHelpers;
 using namespace std::chrono_literals;
+using Win32Host::HostWindow;
+using Win32Host::runFor;
+using Win32Host::runUntil;
 
 namespace {
 
@@ -67,68 +71,6 @@ public:
 	int ticksOnOtherThreads {0};
 	const DWORD uiThread {GetCurrentThreadId ()};
 };
-
-/** The host's window: a top-level window at the screen's top-left corner. It never becomes the
-    active window: under Wine without a window manager, hiding the active window waits two
-    seconds for the focus to move. */
-class HostWindow
-{
-public:
-	HostWindow (int width, int height)
-	{
-		WNDCLASSEXW wc {};
-		wc.cbSize = sizeof (wc);
-		wc.lpfnWndProc = DefWindowProcW;
-		wc.hInstance = GetModuleHandleW (nullptr);
-		wc.lpszClassName = L"TesselTestHost";
-		RegisterClassExW (&wc); // once per process; later calls fail harmlessly
-		hwnd = CreateWindowExW (WS_EX_NOACTIVATE, L"TesselTestHost", L"Host", WS_POPUP, 0, 0, width, height,
-		                        nullptr, nullptr, wc.hInstance, nullptr);
-		if (hwnd)
-			ShowWindow (hwnd, SW_SHOWNOACTIVATE);
-	}
-	~HostWindow ()
-	{
-		if (hwnd && IsWindow (hwnd))
-			DestroyWindow (hwnd);
-	}
-	HWND get () const { return hwnd; }
-	std::vector<HWND> children () const
-	{
-		std::vector<HWND> result;
-		for (HWND c = GetWindow (hwnd, GW_CHILD); c; c = GetWindow (c, GW_HWNDNEXT))
-			result.push_back (c);
-		return result;
-	}
-
-private:
-	HWND hwnd {nullptr};
-};
-
-/** Dispatches this thread's messages until done answers true or the time is up. */
-bool runUntil (const std::function<bool ()>& done, std::chrono::milliseconds timeout = 10s)
-{
-	const auto end = std::chrono::steady_clock::now () + timeout;
-	while (true)
-	{
-		MSG msg;
-		while (PeekMessageW (&msg, nullptr, 0, 0, PM_REMOVE))
-		{
-			TranslateMessage (&msg);
-			DispatchMessageW (&msg);
-		}
-		if (done ())
-			return true;
-		if (std::chrono::steady_clock::now () >= end)
-			return false;
-		MsgWaitForMultipleObjects (0, nullptr, FALSE, 5, QS_ALLINPUT);
-	}
-}
-
-void runFor (std::chrono::milliseconds time)
-{
-	runUntil ([] { return false; }, time);
-}
 
 CColor windowPixel (HWND window, int x, int y)
 {

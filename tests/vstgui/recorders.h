@@ -11,6 +11,7 @@
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ public:
 	void controlEndEdit (VSTGUI::CControl* control) override
 	{
 		log.push_back (name + ".controlEndEdit " + std::to_string (control->getTag ()));
+		// It may delete this sub-controller (a host that closes the editor from a click): it runs
+		// from a copy, and nothing of this object is touched after it.
+		if (auto hook = afterEndEdit)
+			hook ();
 	}
 	VSTGUI::CView* createView (const VSTGUI::UIAttributes& attributes,
 	                           const VSTGUI::IUIDescription*) override
@@ -99,6 +104,20 @@ public:
 	Log& log;
 	std::vector<VSTGUI::CView*> views;
 	const char* dropOwnView {nullptr};
+	/** Runs at the end of every controlEndEdit. */
+	std::function<void ()> afterEndEdit;
+};
+
+/** Writes "<name> deleted" when the view it listens to is deleted. */
+class DeletionRecorder : public VSTGUI::ViewListenerAdapter
+{
+public:
+	DeletionRecorder (std::string name, Log& log) : name (std::move (name)), log (log) {}
+	void viewWillDelete (VSTGUI::CView*) override { log.push_back (name + " deleted"); }
+
+private:
+	std::string name;
+	Log& log;
 };
 
 class RecordingController : public Steinberg::Vst::EditController, public VSTGUI::VST3EditorDelegate

@@ -142,21 +142,27 @@ TEST_F (Templates, EditorAnswersTheTemplateSizeBeforeItIsAttached)
 	EXPECT_EQ (editor->getIdleRate (), 300);
 }
 
-TEST (EditorWithBrokenDescription, BuildsNoViewsButStillTellsTheController)
+// The host learns that the editor cannot open, and may offer something else; the controller
+// hears of no attachment. The parent is never touched: the editor gives up before it opens a
+// window.
+TEST (EditorWithoutADescription, RefusesToBeAttached)
 {
 	TempResources resources;
-	resources.write ("editor.uidesc", "<vstgui-ui-description><template name=\"view\">");
-	Log log;
-	auto controller = new RecordingController (log);
-	auto editor = new VST3Editor (controller, "view", "editor.uidesc");
-	EXPECT_EQ (editor->getUIDescription (), nullptr);
-	// The parent is never touched: the editor gives up before it opens a window.
-	EXPECT_EQ (editor->attached (reinterpret_cast<void*> (0x1234), kNativeType), Steinberg::kResultOk);
-	EXPECT_EQ (editor->getFrame (), nullptr);
-	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
-	editor->release ();
-	EXPECT_EQ (log, (Log {"editorAttached", "editorRemoved", "editorDestroyed"}));
-	controller->release ();
+	resources.write ("broken.uidesc", "<vstgui-ui-description><template name=\"view\">");
+	for (const char* file : {"broken.uidesc", "missing.uidesc"})
+	{
+		SCOPED_TRACE (file);
+		Log log;
+		auto controller = new RecordingController (log);
+		auto editor = new VST3Editor (controller, "view", file);
+		EXPECT_EQ (editor->getUIDescription (), nullptr);
+		EXPECT_EQ (editor->attached (reinterpret_cast<void*> (0x1234), kNativeType), Steinberg::kResultFalse);
+		EXPECT_EQ (editor->getFrame (), nullptr);
+		EXPECT_EQ (editor->removed (), Steinberg::kResultFalse) << "nothing to remove";
+		editor->release ();
+		EXPECT_EQ (log, (Log {"editorDestroyed"}));
+		controller->release ();
+	}
 }
 
 } // namespace

@@ -162,6 +162,7 @@ protected:
 	HostWindow host {200, 120};
 	TempResources resources;
 	Log log;
+	DeletionRecorder frameDeletion {"frame", log};
 	RecordingController* controller {nullptr};
 	TestEditor* editor {nullptr};
 };
@@ -319,10 +320,57 @@ TEST_F (Win32Editor, HostThatDestroysItsWindowFirst)
 
 TEST_F (Win32Editor, NoWindowForAParentThatIsNone)
 {
-	EXPECT_EQ (editor->attached (reinterpret_cast<void*> (0x1234), Steinberg::kPlatformTypeHWND), Steinberg::kResultOk);
+	EXPECT_EQ (editor->attached (reinterpret_cast<void*> (0x1234), Steinberg::kPlatformTypeHWND),
+	           Steinberg::kResultFalse);
 	EXPECT_EQ (editor->getFrame (), nullptr);
-	EXPECT_EQ (log.back (), "editorAttached");
-	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+	EXPECT_FALSE (logHas ("editorAttached"));
+	EXPECT_EQ (editor->removed (), Steinberg::kResultFalse) << "nothing to remove";
+}
+
+// A host that removes the editor from inside the editor's own click (here when the controller
+// hears the end of an edit): the click is handled to its end on a frame that is still there,
+// which goes once the window's message has been handled.
+TEST_F (Win32Editor, RemovedFromInsideItsOwnClick)
+{
+	for (const int tag : {1000, 1005})
+	{
+		SCOPED_TRACE (tag);
+		log.clear ();
+		const HWND child = attach ();
+		ASSERT_NE (child, nullptr);
+		editor->getFrame ()->registerViewListener (&frameDeletion);
+		auto sub = controller->subControllers.back ();
+		sub->afterEndEdit = [this] {
+			log.push_back (editor->removed () == Steinberg::kResultOk ? "removed" : "not removed");
+		};
+		if (tag == 1000)
+		{
+			postClick (child, 50, 25);
+		}
+		else
+		{
+			COptionMenu* menu = nullptr;
+			for (auto v : sub->views)
+				menu = menu ? menu : dynamic_cast<COptionMenu*> (v);
+			ASSERT_NE (menu, nullptr);
+			for (auto key : {"C", "C#", "D"})
+				menu->addEntry (key, -1, CMenuItem::kNoFlags);
+			postClick (child, 50, 70);
+			ASSERT_TRUE (runUntil ([&] { return editor->getFrame ()->getModalView () != nullptr; }));
+			const CRect list = editor->getFrame ()->getModalView ()->getViewSize ();
+			postClick (child, static_cast<int> (list.left) + 10, static_cast<int> (list.bottom) - 4);
+		}
+		ASSERT_TRUE (waitFor ("frame deleted"));
+		auto end = std::find (log.begin (), log.end (), "Panel.controlEndEdit " + std::to_string (tag));
+		ASSERT_NE (end, log.end ());
+		// The sub-controller goes with its views, which the click may still hold.
+		Log after (end + 1, log.end ());
+		after.erase (std::remove (after.begin (), after.end (), "Panel deleted"), after.end ());
+		EXPECT_EQ (after, (Log {"editorRemoved", "removed", "frame deleted"}));
+		EXPECT_TRUE (logHas ("Panel deleted"));
+		EXPECT_FALSE (IsWindow (child));
+		EXPECT_TRUE (host.children ().empty ());
+	}
 }
 
 // The window class belongs to the module: registered by the first entry call, unregistered by
@@ -345,9 +393,9 @@ TEST_F (Win32Editor, WindowClassLivesFromTheFirstEntryToTheLastExit)
 
 	ASSERT_TRUE (Steinberg::exitModule ());
 	EXPECT_FALSE (GetClassInfoExW (instance, className, &info)) << "the last exit unregisters it";
-	EXPECT_EQ (editor->attached (host.get (), Steinberg::kPlatformTypeHWND), Steinberg::kResultOk);
+	EXPECT_EQ (editor->attached (host.get (), Steinberg::kPlatformTypeHWND), Steinberg::kResultFalse);
 	EXPECT_TRUE (host.children ().empty ()) << "no window without the module";
-	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+	EXPECT_EQ (editor->removed (), Steinberg::kResultFalse);
 
 	// Entered again (GDI+ started again too), it draws again.
 	ASSERT_TRUE (Steinberg::enterModule (instance, std::string ()));

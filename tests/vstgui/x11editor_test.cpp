@@ -11,11 +11,14 @@
 #include "x11host/xvfb.h"
 
 #include "vstgui/lib/controls/coptionmenu.h"
+#include "vstgui/lib/platform/linux/x11errortrap.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+
+#include <X11/Xlib.h>
 
 using namespace VSTGUI;
 using namespace TestHelpers;
@@ -56,7 +59,36 @@ public:
 	}
 	Steinberg::uint32 PLUGIN_API addRef () override { return Steinberg::FObject::addRef (); }
 	Steinberg::uint32 PLUGIN_API release () override { return Steinberg::FObject::release (); }
+	/** A tick of the idle timer now, as a run loop delivers it that fires its timers before it
+	    reads the X connection. */
+	void tick () { notify (timer, CVSTGUITimer::kMsgTimer); }
 	int ticks {0};
+};
+
+/** The host's own Xlib error handler, installed for the test's lifetime: it writes down what it
+    is given and returns, where Xlib's default would end the process. */
+class HostErrorHandler
+{
+public:
+	HostErrorHandler ()
+	{
+		errors ().clear ();
+		previous = XSetErrorHandler (record);
+	}
+	~HostErrorHandler () { XSetErrorHandler (previous); }
+	static std::vector<XErrorEvent>& errors ()
+	{
+		static std::vector<XErrorEvent> seen;
+		return seen;
+	}
+
+private:
+	static int record (Display*, XErrorEvent* event)
+	{
+		errors ().push_back (*event);
+		return 0;
+	}
+	int (*previous) (Display*, XErrorEvent*) {nullptr};
 };
 
 class X11Editor : public testing::Test
@@ -121,6 +153,7 @@ protected:
 	X11Host::RunLoop* runLoop {nullptr};
 	X11Host::PlugFrame* plugFrame {nullptr};
 	Log log;
+	DeletionRecorder frameDeletion {"frame", log};
 	RecordingController* controller {nullptr};
 	TestEditor* editor {nullptr};
 };
@@ -224,19 +257,89 @@ TEST_F (X11Editor, EmbedsDrawsAndTakesRealClicks)
 	EXPECT_EQ (log.back (), "editorDestroyed");
 }
 
-TEST_F (X11Editor, HostWithoutRunLoopGetsNoWindow)
+// An editor that cannot open answers so, and the host can offer something else: no window, no
+// run-loop registration, and the controller hears of no attachment or removal.
+TEST_F (X11Editor, AnEditorThatCannotOpenRefusesToBeAttached)
 {
-	auto bareFrame = new X11Host::PlugFrame (nullptr);
-	EXPECT_EQ (editor->setFrame (bareFrame), Steinberg::kResultTrue);
-	EXPECT_EQ (editor->attached (host->getParentHandle (), Steinberg::kPlatformTypeX11EmbedWindowID),
-	           Steinberg::kResultOk);
-	host->sync ();
-	EXPECT_TRUE (host->getChildren ().empty ());
-	EXPECT_EQ (editor->getFrame (), nullptr);
-	EXPECT_EQ (log.back (), "editorAttached");
-	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
-	editor->setFrame (nullptr);
-	bareFrame->release ();
+	resources.write ("broken.uidesc", "<vstgui-ui-description><template name=\"view\">");
+	struct Case
+	{
+		const char* name;
+		const char* file;
+		bool hostHasRunLoop;
+	};
+	for (const Case& c : {Case {"broken description", "broken.uidesc", true},
+	                      Case {"host without run loop", "editor.uidesc", false}})
+	{
+		SCOPED_TRACE (c.name);
+		log.clear ();
+		auto candidate = new TestEditor (controller, "view", c.file);
+		auto frame = new X11Host::PlugFrame (c.hostHasRunLoop ? runLoop : nullptr);
+		EXPECT_EQ (candidate->setFrame (frame), Steinberg::kResultTrue);
+		EXPECT_EQ (candidate->attached (host->getParentHandle (), Steinberg::kPlatformTypeX11EmbedWindowID),
+		           Steinberg::kResultFalse);
+		host->sync ();
+		EXPECT_TRUE (host->getChildren ().empty ());
+		EXPECT_EQ (runLoop->getNbEventHandlers (), 0u);
+		EXPECT_EQ (runLoop->getNbTimers (), 0u);
+		EXPECT_EQ (candidate->getFrame (), nullptr);
+		EXPECT_EQ (candidate->removed (), Steinberg::kResultFalse) << "nothing to remove";
+		candidate->setFrame (nullptr);
+		candidate->release ();
+		frame->release ();
+		EXPECT_FALSE (logHas ("editorAttached"));
+		EXPECT_FALSE (logHas ("editorRemoved"));
+		EXPECT_EQ (log.back (), "editorDestroyed");
+	}
+}
+
+// A host that removes the editor from inside the editor's own click (here when the controller
+// hears the end of an edit): the click is handled to its end on a frame that is still there,
+// which goes once the event has been handled.
+TEST_F (X11Editor, RemovedFromInsideItsOwnClick)
+{
+	X11Host::XInput input (host->getDisplay ());
+	ASSERT_TRUE (input.isAvailable ());
+	for (const int tag : {1000, 1005})
+	{
+		SCOPED_TRACE (tag);
+		log.clear ();
+		ASSERT_NE (attach (), 0u);
+		editor->getFrame ()->registerViewListener (&frameDeletion);
+		auto sub = controller->subControllers.back ();
+		sub->afterEndEdit = [this] {
+			log.push_back (editor->removed () == Steinberg::kResultOk ? "removed" : "not removed");
+		};
+		if (tag == 1000)
+		{
+			input.click (host->getWindow (), 50, 25);
+		}
+		else
+		{
+			COptionMenu* menu = nullptr;
+			for (auto v : sub->views)
+				menu = menu ? menu : dynamic_cast<COptionMenu*> (v);
+			ASSERT_NE (menu, nullptr);
+			for (auto key : {"C", "C#", "D"})
+				menu->addEntry (key, -1, CMenuItem::kNoFlags);
+			input.click (host->getWindow (), 50, 70);
+			ASSERT_TRUE (runLoop->runUntil ([&] { return editor->getFrame ()->getModalView () != nullptr; }, 10s));
+			const CRect list = editor->getFrame ()->getModalView ()->getViewSize ();
+			input.click (host->getWindow (), static_cast<int> (list.left) + 10, static_cast<int> (list.bottom) - 4);
+		}
+		ASSERT_TRUE (waitFor ("frame deleted"));
+		auto end = std::find (log.begin (), log.end (), "Panel.controlEndEdit " + std::to_string (tag));
+		ASSERT_NE (end, log.end ());
+		// The sub-controller goes with its views, which the click may still hold.
+		Log after (end + 1, log.end ());
+		after.erase (std::remove (after.begin (), after.end (), "Panel deleted"), after.end ());
+		EXPECT_EQ (after, (Log {"editorRemoved", "removed", "frame deleted"}));
+		EXPECT_TRUE (logHas ("Panel deleted"));
+		host->sync ();
+		EXPECT_TRUE (host->getChildren ().empty ());
+		EXPECT_EQ (runLoop->getNbEventHandlers (), 0u);
+		EXPECT_EQ (runLoop->getNbTimers (), 0u);
+	}
 }
 
 TEST_F (X11Editor, ReleasedWithoutRemovalClosesItsWindow)
@@ -250,5 +353,91 @@ TEST_F (X11Editor, ReleasedWithoutRemovalClosesItsWindow)
 	EXPECT_EQ (runLoop->getNbTimers (), 0u);
 	EXPECT_EQ (log.back (), "editorDestroyed");
 }
+
+// The trap around the editor's own connection keeps that connection's errors; the host's
+// connection meets its errors in its own handler, also while a trap is open, and once the last
+// trap has closed the host's handler is the one in place again.
+TEST_F (X11Editor, ErrorTrapKeepsOnlyItsOwnConnectionsErrors)
+{
+	HostErrorHandler hostHandler;
+	const auto& errors = HostErrorHandler::errors ();
+	Display* own = XOpenDisplay (nullptr);
+	ASSERT_NE (own, nullptr);
+	const Window gone = XCreateSimpleWindow (own, DefaultRootWindow (own), 0, 0, 1, 1, 0, 0, 0);
+	XDestroyWindow (own, gone);
+	XSync (own, False);
+	{
+		X11::ErrorTrap trap (own);
+		XMapWindow (own, gone);
+		EXPECT_TRUE (trap.failed ());
+		{
+			X11::ErrorTrap nested (own);
+			EXPECT_FALSE (nested.failed ());
+			XMapWindow (host->getDisplay (), gone);
+			host->sync ();
+		}
+		ASSERT_EQ (errors.size (), 1u);
+		EXPECT_EQ (errors[0].display, host->getDisplay ());
+	}
+	XMapWindow (own, gone);
+	XSync (own, False);
+	ASSERT_EQ (errors.size (), 2u) << "no trap open: the host's handler has it";
+	EXPECT_EQ (errors[1].display, own);
+	XCloseDisplay (own);
+}
+
+// A host that destroys its window, and the editor's with it, before it removes the editor, then
+// resizes the editor or lets its idle timer draw before the editor has read of the destruction:
+// no error of the editor's requests ends the host or reaches the host's handler, and the host's
+// own errors still reach it.
+enum class AfterHostWindowGone
+{
+	Resize,
+	Draw,
+};
+
+class X11EditorInAGoneWindow : public X11Editor, public testing::WithParamInterface<AfterHostWindowGone>
+{
+};
+
+TEST_P (X11EditorInAGoneWindow, NoErrorReachesTheHost)
+{
+	ASSERT_NE (attach (), 0u);
+	ASSERT_TRUE (waitForPixel (host->getChildren ().at (0), 150, 70, X11Host::Rgb {255, 0, 0}));
+	HostErrorHandler hostHandler;
+	const unsigned long gone = host->getWindow ();
+	host->destroyWindow ();
+	if (GetParam () == AfterHostWindowGone::Resize)
+	{
+		Steinberg::ViewRect r (0, 0, 300, 200);
+		EXPECT_EQ (editor->onSize (&r), Steinberg::kResultTrue);
+	}
+	else
+	{
+		editor->getFrame ()->invalid ();
+		editor->tick ();
+	}
+	// The server's answers reach the editor's connection, which reads them at its next events.
+	const int ticks = editor->ticks;
+	ASSERT_TRUE (runLoop->runUntil ([&] { return editor->ticks >= ticks + 5; }, 10s));
+	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+	EXPECT_EQ (runLoop->getNbEventHandlers (), 0u);
+	EXPECT_EQ (runLoop->getNbTimers (), 0u);
+	for (const auto& e : HostErrorHandler::errors ())
+		ADD_FAILURE () << "the host's handler got error " << int (e.error_code) << " of request "
+		               << int (e.request_code);
+
+	XMapWindow (host->getDisplay (), gone);
+	host->sync ();
+	ASSERT_EQ (HostErrorHandler::errors ().size (), 1u) << "the host's own error";
+	EXPECT_EQ (HostErrorHandler::errors ()[0].display, host->getDisplay ());
+	EXPECT_EQ (HostErrorHandler::errors ()[0].error_code, BadWindow);
+}
+
+INSTANTIATE_TEST_SUITE_P (, X11EditorInAGoneWindow,
+                          testing::Values (AfterHostWindowGone::Resize, AfterHostWindowGone::Draw),
+                          [] (const auto& info) {
+	                          return info.param == AfterHostWindowGone::Resize ? "Resize" : "Draw";
+                          });
 
 } // namespace

@@ -135,4 +135,13 @@ void HostWindow::sync () const
 	XSync (display, False);
 }
 
+void HostWindow::destroyWindow ()
+{
+	if (!window)
+		return;
+	XDestroyWindow (display, window);
+	window = 0;
+	XSync (display, False);
+}
+
 } // namespace X11Host

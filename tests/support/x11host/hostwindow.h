@@ -44,6 +44,9 @@ public:
 	bool savePNG (unsigned long window, const std::string& path) const;
 	/** Waits for the server to have handled every request. */
 	void sync () const;
+	/** Destroys the window (and every window inside it) and waits for the server to have done
+	    it, as a host that closes its window before it removes the editor. */
+	void destroyWindow ();
 
 private:
 	Display* display {nullptr};

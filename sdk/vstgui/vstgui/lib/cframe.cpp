@@ -239,23 +239,30 @@ CMouseEventResult CFrame::onMouseExited (CPoint& where, const CButtonState& butt
 	return kMouseEventHandled;
 }
 
+// A host may close the editor from inside the views' handling of an event (at the end of an
+// edit, say), and close gives up the frame's last reference: the frame holds one of its own until
+// the event has been handled.
 CMouseEventResult CFrame::platformOnMouseDown (CPoint& where, const CButtonState& buttons)
 {
+	SharedPointer<CFrame> guard (this);
 	return onMouseDown (where, buttons);
 }
 
 CMouseEventResult CFrame::platformOnMouseUp (CPoint& where, const CButtonState& buttons)
 {
+	SharedPointer<CFrame> guard (this);
 	return onMouseUp (where, buttons);
 }
 
 CMouseEventResult CFrame::platformOnMouseMoved (CPoint& where, const CButtonState& buttons)
 {
+	SharedPointer<CFrame> guard (this);
 	return onMouseMoved (where, buttons);
 }
 
 CMouseEventResult CFrame::platformOnMouseExited (CPoint& where, const CButtonState& buttons)
 {
+	SharedPointer<CFrame> guard (this);
 	return onMouseExited (where, buttons);
 }
 

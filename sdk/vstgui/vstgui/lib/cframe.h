@@ -25,7 +25,8 @@ public:
 	bool open (void* systemWindow, PlatformType type = PlatformType::kDefaultNative,
 	           IPlatformFrameConfig* config = nullptr);
 	/** Removes every view, closes the platform window, stops the timers and gives up the
-	    creator's reference. */
+	    creator's reference. Called from inside the frame's own mouse handling, it leaves the
+	    frame to be deleted once that event has been handled. */
 	void close ();
 	bool isOpen () const { return platformFrame != nullptr; }
 	IPlatformFrame* getPlatformFrame () const { return platformFrame.get (); }

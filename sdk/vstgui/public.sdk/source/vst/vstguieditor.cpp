@@ -78,18 +78,22 @@ tresult PLUGIN_API VSTGUIEditor::attached (void* parent, FIDString type)
 		return kResultFalse;
 	if (isAttached ())
 		return kResultFalse;
-	if (open (parent, VSTGUI::PlatformType::kDefaultNative) && frame)
+	// Refused, the host can offer something else rather than show an empty window.
+	if (!open (parent, VSTGUI::PlatformType::kDefaultNative) || !frame)
 	{
-		ViewRect vr (0, 0, static_cast<int32> (frame->getWidth ()), static_cast<int32> (frame->getHeight ()));
-		if (vr.getWidth () != rect.getWidth () || vr.getHeight () != rect.getHeight ())
-		{
-			setRect (vr);
-			if (plugFrame)
-				plugFrame->resizeView (this, &vr);
-		}
-		timer = VSTGUI::owned (new VSTGUI::CVSTGUITimer (this, static_cast<uint32_t> (idleRate), frame));
-		timer->start ();
+		closeFrame ();
+		platformConfig.reset ();
+		return kResultFalse;
 	}
+	ViewRect vr (0, 0, static_cast<int32> (frame->getWidth ()), static_cast<int32> (frame->getHeight ()));
+	if (vr.getWidth () != rect.getWidth () || vr.getHeight () != rect.getHeight ())
+	{
+		setRect (vr);
+		if (plugFrame)
+			plugFrame->resizeView (this, &vr);
+	}
+	timer = VSTGUI::owned (new VSTGUI::CVSTGUITimer (this, static_cast<uint32_t> (idleRate), frame));
+	timer->start ();
 	return EditorView::attached (parent, type);
 }
 
@@ -106,6 +110,9 @@ void VSTGUIEditor::closeFrame ()
 
 tresult PLUGIN_API VSTGUIEditor::removed ()
 {
+	// Never attached (or refused): the controller heard of no attachment either.
+	if (!isAttached ())
+		return kResultFalse;
 	closeFrame ();
 	platformConfig.reset ();
 	return EditorView::removed ();

@@ -20,7 +20,8 @@ public:
 	VSTGUIEditor (void* controller, ViewRect* size = nullptr);
 	~VSTGUIEditor () noexcept override;
 
-	/** Creates the frame in parent; answers false when the editor cannot open. */
+	/** Creates the frame in parent; answers false when the editor cannot open, and then
+	    attached answers kResultFalse. */
 	virtual bool PLUGIN_API open (void* parent, const VSTGUI::PlatformType& platformType) = 0;
 	/** Closes and releases the frame. */
 	virtual void PLUGIN_API close () = 0;

@@ -1,5 +1,7 @@
 #include "x11frame.h"
 
+#include "x11errortrap.h"
+
 #include "../../cdrawcontext.h"
 #include "../cairo/cairographics.h"
 
@@ -18,44 +20,6 @@ namespace X11 {
 using namespace Steinberg;
 
 namespace {
-
-// Xlib reports errors through one process-wide handler, whose default ends the process. Around
-// the few calls that may name a window that is already gone (the host's parent, our own window
-// after the host destroyed its parent) a trap collects the error instead and then puts the
-// host's handler back.
-std::atomic<bool> xErrorSeen {false};
-
-int trapError (::Display*, XErrorEvent*)
-{
-	xErrorSeen = true;
-	return 0;
-}
-
-class ErrorTrap
-{
-public:
-	explicit ErrorTrap (::Display* d) : display (d)
-	{
-		XSync (display, False);
-		xErrorSeen = false;
-		previous = XSetErrorHandler (trapError);
-	}
-	/** Waits for the server's answers; true when one of them was an error. */
-	bool failed ()
-	{
-		XSync (display, False);
-		return xErrorSeen;
-	}
-	~ErrorTrap ()
-	{
-		XSync (display, False);
-		XSetErrorHandler (previous);
-	}
-
-private:
-	::Display* display;
-	int (*previous) (::Display*, XErrorEvent*) {nullptr};
-};
 
 // Polls the connection now and then: Xlib may read events into its queue during other calls,
 // after which the descriptor no longer wakes the run loop for them.
@@ -177,36 +141,32 @@ std::unique_ptr<Frame> Frame::create (IPlatformFrameCallback* callback, const CR
 	const auto width = static_cast<unsigned> (std::max (1., size.getWidth ()));
 	const auto height = static_cast<unsigned> (std::max (1., size.getHeight ()));
 
+	ErrorTrap trap (d);
 	XWindowAttributes parentAttributes {};
-	{
-		ErrorTrap trap (d);
-		Status ok = XGetWindowAttributes (d, parentWindow, &parentAttributes);
-		if (trap.failed () || !ok)
-			return nullptr;
+	Status ok = XGetWindowAttributes (d, parentWindow, &parentAttributes);
+	if (trap.failed () || !ok)
+		return nullptr;
 
-		XSetWindowAttributes attributes {};
-		attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-		                        EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
-		attributes.background_pixmap = None;
-		attributes.border_pixel = 0;
-		frame->window = XCreateWindow (d, parentWindow, 0, 0, width, height, 0, CopyFromParent,
-		                               InputOutput, CopyFromParent,
-		                               CWEventMask | CWBackPixmap | CWBorderPixel, &attributes);
-		// Hosts read this as soon as the window exists: XEmbed version 0, "mapped" flag clear.
-		Atom xembedInfo = XInternAtom (d, "_XEMBED_INFO", False);
-		long info[2] = {0, 0};
-		XChangeProperty (d, frame->window, xembedInfo, xembedInfo, 32, PropModeReplace,
-		                 reinterpret_cast<unsigned char*> (info), 2);
-		// Hosts that map embedded windows themselves are not harmed by this; others need it.
-		XMapWindow (d, frame->window);
-		if (trap.failed ())
-		{
-			frame->windowDestroyed = true;
-			return nullptr;
-		}
+	XSetWindowAttributes attributes {};
+	attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+	                        EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
+	attributes.background_pixmap = None;
+	attributes.border_pixel = 0;
+	frame->window = XCreateWindow (d, parentWindow, 0, 0, width, height, 0, CopyFromParent, InputOutput,
+	                               CopyFromParent, CWEventMask | CWBackPixmap | CWBorderPixel, &attributes);
+	// Hosts read this as soon as the window exists: XEmbed version 0, "mapped" flag clear.
+	Atom xembedInfo = XInternAtom (d, "_XEMBED_INFO", False);
+	long info[2] = {0, 0};
+	XChangeProperty (d, frame->window, xembedInfo, xembedInfo, 32, PropModeReplace,
+	                 reinterpret_cast<unsigned char*> (info), 2);
+	// Hosts that map embedded windows themselves are not harmed by this; others need it.
+	XMapWindow (d, frame->window);
+	if (trap.failed ())
+	{
+		frame->windowDestroyed = true;
+		return nullptr;
 	}
-	frame->surface =
-	    cairo_xlib_surface_create (d, frame->window, parentAttributes.visual, width, height);
+	frame->surface = cairo_xlib_surface_create (d, frame->window, parentAttributes.visual, width, height);
 	frame->backBuffer = cairo_image_surface_create (CAIRO_FORMAT_RGB24, static_cast<int> (width),
 	                                                static_cast<int> (height));
 
@@ -247,24 +207,31 @@ Frame::~Frame () noexcept
 	}
 	if (backBuffer)
 		cairo_surface_destroy (backBuffer);
-	if (surface)
-		cairo_surface_destroy (surface);
 	if (display)
 	{
-		if (window && !windowDestroyed)
-		{
-			ErrorTrap trap (display); // the host may have destroyed its window, and ours with it
+		ErrorTrap trap (display); // the host may have destroyed its window, and ours with it
+		if (surface)
+			cairo_surface_destroy (surface);
+		if (window && !noticeDestruction ())
 			XDestroyWindow (display, window);
-		}
-		XCloseDisplay (display);
+		XCloseDisplay (display); // reads what the server still has to say, inside the trap
 	}
+}
+
+bool Frame::noticeDestruction ()
+{
+	XEvent event;
+	if (!windowDestroyed && XCheckTypedWindowEvent (display, window, DestroyNotify, &event))
+		windowDestroyed = true;
+	return windowDestroyed;
 }
 
 bool Frame::setSize (const CRect& size)
 {
 	const auto width = static_cast<int> (std::max (1., size.getWidth ()));
 	const auto height = static_cast<int> (std::max (1., size.getHeight ()));
-	if (windowDestroyed)
+	ErrorTrap trap (display);
+	if (noticeDestruction ())
 		return false;
 	XResizeWindow (display, window, static_cast<unsigned> (width), static_cast<unsigned> (height));
 	cairo_xlib_surface_set_size (surface, width, height);
@@ -275,7 +242,10 @@ bool Frame::setSize (const CRect& size)
 
 void Frame::paint (const std::vector<CRect>& rects)
 {
-	if (windowDestroyed || rects.empty () || !backBuffer)
+	if (rects.empty () || !backBuffer)
+		return;
+	ErrorTrap trap (display);
+	if (noticeDestruction ())
 		return;
 	auto token = alive;
 	// The views draw into an image in memory, which is then copied to the window: no flicker, no
@@ -360,6 +330,7 @@ void Frame::stopTimer (IPlatformTimerCallback* timer)
 void Frame::processEvents ()
 {
 	auto token = alive;
+	ErrorTrap trap (display); // our errors are read with the events
 	while (*token && !windowDestroyed && XPending (display) > 0)
 	{
 		XEvent event;

@@ -46,6 +46,9 @@ private:
 	Frame (IPlatformFrameCallback* callback, Steinberg::Linux::IRunLoop* runLoop);
 	/** Reads and dispatches every pending event of the connection. */
 	void processEvents ();
+	/** Whether our window is gone, as far as the server has told us: the host may have destroyed
+	    its window, and ours with it, since events were last read. Inside an error trap. */
+	bool noticeDestruction ();
 	void handleEvent (_XEvent& event);
 	void resizeBackBuffer (int width, int height);
 

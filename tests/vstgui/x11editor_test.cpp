@@ -396,6 +396,11 @@ enum class AfterHostWindowGone
 	Draw,
 };
 
+void PrintTo (AfterHostWindowGone after, std::ostream* os)
+{
+	*os << (after == AfterHostWindowGone::Resize ? "Resize" : "Draw");
+}
+
 class X11EditorInAGoneWindow : public X11Editor, public testing::WithParamInterface<AfterHostWindowGone>
 {
 };
@@ -436,8 +441,6 @@ TEST_P (X11EditorInAGoneWindow, NoErrorReachesTheHost)
 
 INSTANTIATE_TEST_SUITE_P (, X11EditorInAGoneWindow,
                           testing::Values (AfterHostWindowGone::Resize, AfterHostWindowGone::Draw),
-                          [] (const auto& info) {
-	                          return info.param == AfterHostWindowGone::Resize ? "Resize" : "Draw";
-                          });
+                          [] (const auto& info) { return testing::PrintToString (info.param); });
 
 } // namespace

@@ -1,6 +1,8 @@
 // The X11 back end: a child window of the host's window, drawn through cairo. Its timers and the
 // X connection's events run through the host's run loop (Steinberg::Linux::IRunLoop), on the
-// host's UI thread; it starts no thread and no loop of its own.
+// host's UI thread; it starts no thread and no loop of its own. It has an X connection of its
+// own, used only inside error traps (x11errortrap.h): a window that the host destroyed before
+// removing the editor ends nothing.
 #pragma once
 
 #include "../iplatformframe.h"

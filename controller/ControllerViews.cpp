@@ -211,6 +211,9 @@ void QuorvantaTesselController::editorAttached (EditorView* /*editor*/)
 	updateTrackButtons ();
 	updateFooter ();
 	updatePanels ();
+	// The Generate and offline buttons share a place: the description's initial state would show
+	// both, or the wrong one, until the next change.
+	updateGenerateButton ();
 }
 
 void QuorvantaTesselController::editorRemoved (EditorView* /*editor*/)

@@ -105,18 +105,30 @@ TEST_F (ViewRules, FollowTheLinkAndGenerationState)
 	}
 }
 
-TEST_F (ViewRules, OpeningTheEditorAppliesAllButTheButtonRule)
+TEST_F (ViewRules, OpeningTheEditorShowsTheCurrentState)
 {
-	// Status 0 from initialize: the footer and panels follow it at once, while the Generate and
-	// offline buttons keep what the description gives them until a status or generation change.
+	// Status 0 from initialize: offline, so the offline button takes the Generate button's place.
 	EXPECT_EQ (editor->container (kFooterWaiting)->getAlphaValue (), 1.f);
 	EXPECT_EQ (editor->container (kFooterConnected)->getAlphaValue (), 0.f);
 	EXPECT_TRUE (runs (control<CAutoAnimation> (kWaitingAnimationTag)));
 	EXPECT_FALSE (editor->container (kTrackPanel)->getMouseEnabled ());
-	EXPECT_TRUE (shown (control<CTextButton> (kGenerateTag)));
+	EXPECT_FALSE (shown (control<CTextButton> (kGenerateTag)));
 	EXPECT_TRUE (shown (control<CTextButton> (kOfflineButtonTag)));
+	EXPECT_FALSE (shown (control<CAutoAnimation> (kGenerateButtonAnimationTag)));
 	EXPECT_FALSE (runs (control<CAutoAnimation> (kGenerateButtonAnimationTag)));
 	EXPECT_EQ (control<CTextLabel> (kVersionLabelTag)->getText ().getString (), "1.0.2");
+
+	// Reopened while connected and generating: right before the first tick of its timer.
+	editor->close ();
+	host.sendFromServer ("ServerStatusChanged", "Status", 3);
+	host.sendFromServer ("GenerationStatusChanged", "Value", 1);
+	openEditor ();
+	auto generate = control<CTextButton> (kGenerateTag);
+	EXPECT_TRUE (shown (generate));
+	EXPECT_EQ (generate->getTitle ().getString (), "");
+	EXPECT_FALSE (shown (control<CTextButton> (kOfflineButtonTag)));
+	EXPECT_TRUE (shown (control<CAutoAnimation> (kGenerateButtonAnimationTag)));
+	EXPECT_TRUE (runs (control<CAutoAnimation> (kGenerateButtonAnimationTag)));
 }
 
 TEST_F (ViewRules, TrackButtonsHighlightTheIndexModuloEight)

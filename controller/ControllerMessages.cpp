@@ -72,15 +72,29 @@ tresult PLUGIN_API QuorvantaTesselController::notify (IMessage* message)
 	else if (isMessage (id, "GenerationStatusChanged"))
 		handleGenerationStatusChange (static_cast<Quorvanta::GenerationStatus> (value32));
 	else if (isMessage (id, "KeyChanged"))
-		postViewUpdate ([value32] (QuorvantaTesselController& c) { c.setKey (value32); });
+	{
+		reportedKey = value32;
+		postViewUpdate (kKeyUpdate, [] (QuorvantaTesselController& c) { c.setKey (c.reportedKey.load ()); });
+	}
 	else if (isMessage (id, "ScaleChanged"))
-		postViewUpdate ([value32] (QuorvantaTesselController& c) { c.setScale (value32); });
+	{
+		reportedScale = value32;
+		postViewUpdate (kScaleUpdate, [] (QuorvantaTesselController& c) { c.setScale (c.reportedScale.load ()); });
+	}
 	else if (isMessage (id, "DAWModeChanged"))
 		handleDAWModeChange (value == 1);
 	else if (isMessage (id, "KeyEnabledChanged"))
-		postViewUpdate ([on = value != 0] (QuorvantaTesselController& c) { c.setMenuEnabled (c.keyMenu, on); });
+	{
+		keyEnabled = value != 0;
+		postViewUpdate (kKeyEnabledUpdate,
+		                [] (QuorvantaTesselController& c) { c.setMenuEnabled (c.keyMenu, c.keyEnabled.load ()); });
+	}
 	else
-		postViewUpdate ([on = value != 0] (QuorvantaTesselController& c) { c.setMenuEnabled (c.scaleMenu, on); });
+	{
+		scaleEnabled = value != 0;
+		postViewUpdate (kScaleEnabledUpdate,
+		                [] (QuorvantaTesselController& c) { c.setMenuEnabled (c.scaleMenu, c.scaleEnabled.load ()); });
+	}
 	return kResultOk;
 }
 
@@ -94,7 +108,7 @@ tresult QuorvantaTesselController::receiveText (const char8* text)
 		std::lock_guard<std::mutex> lock (receivedTextMutex);
 		receivedText = text;
 	}
-	postViewUpdate ([] (QuorvantaTesselController& c) { c.updateMessageLabel (); });
+	postViewUpdate (kTextUpdate, [] (QuorvantaTesselController& c) { c.updateMessageLabel (); });
 	return kResultOk;
 }
 
@@ -104,12 +118,12 @@ void QuorvantaTesselController::handleServerStatusChange (ServerStatus status)
 	Quorvanta::debugLog ("Server status: " + std::to_string (static_cast<int32> (status)));
 	if (serverStatus.exchange (status) == status)
 		return;
-	postViewUpdate ([status] (QuorvantaTesselController& c) {
+	postViewUpdate (kStatusUpdate, [] (QuorvantaTesselController& c) {
 		c.updateMessageLabel ();
 		c.updateFooter ();
 		c.updatePanels ();
 		c.updateGenerateButton ();
-		Quorvanta::debugLog ("Update server status: " + std::to_string (static_cast<int32> (status)));
+		Quorvanta::debugLog ("Update server status: " + std::to_string (c.serverStatus.load ()));
 	});
 }
 
@@ -118,7 +132,7 @@ void QuorvantaTesselController::handleTrackIndexChange (int index)
 {
 	if (trackIndex.exchange (index) == index)
 		return;
-	postViewUpdate ([] (QuorvantaTesselController& c) {
+	postViewUpdate (kTrackIndexUpdate, [] (QuorvantaTesselController& c) {
 		c.updateTrackButtons ();
 		Quorvanta::debugLog ("Update trackIndex: " + std::to_string (c.trackIndex.load ()));
 	});
@@ -130,7 +144,7 @@ void QuorvantaTesselController::handleGenerationStatusChange (Quorvanta::Generat
 	const auto value = static_cast<int32> (status);
 	if (generationStatus.exchange (value) == value)
 		return;
-	postViewUpdate ([] (QuorvantaTesselController& c) {
+	postViewUpdate (kGenerationUpdate, [] (QuorvantaTesselController& c) {
 		c.updateMessageLabel ();
 		c.updateTrackButtons ();
 		c.updateGenerateButton ();
@@ -144,7 +158,7 @@ void QuorvantaTesselController::handleDAWModeChange (bool on)
 {
 	if (dawMode.exchange (on) == on)
 		return;
-	postViewUpdate ([] (QuorvantaTesselController& c) {
+	postViewUpdate (kDAWModeUpdate, [] (QuorvantaTesselController& c) {
 		c.updateFooter ();
 		c.updatePanels ();
 	});

@@ -49,15 +49,24 @@ void runAnimation (CAutoAnimation* animation, bool run)
 } // namespace
 
 // Any thread.
-void QuorvantaTesselController::postViewUpdate (std::function<void (QuorvantaTesselController&)> update)
+void QuorvantaTesselController::postViewUpdate (ViewUpdate kind,
+                                                std::function<void (QuorvantaTesselController&)> update)
 {
-	auto queue = currentUIThreadQueue ();
+	auto queue = std::atomic_load (&uiThreadQueue);
 	if (!queue)
 		return;
+	// Bounded: while no editor drains the queue, a stream of messages leaves one update of each
+	// kind waiting, not one per message.
+	if (updatePending[kind].exchange (true))
+		return;
 	std::weak_ptr<QuorvantaTesselController> self = alive;
-	queue->post ([self, update = std::move (update)] {
-		if (auto controller = self.lock ())
-			update (*controller);
+	queue->post ([self, kind, update = std::move (update)] {
+		auto controller = self.lock ();
+		if (!controller)
+			return;
+		// Cleared before the state is read: a change stored after this posts an update again.
+		controller->updatePending[kind].exchange (false);
+		update (*controller);
 	});
 }
 

@@ -12,7 +12,7 @@ IPlugView* QuorvantaTesselController::createEditor ()
 }
 
 // Any thread.
-void QuorvantaTesselController::postViewUpdate (std::function<void (QuorvantaTesselController&)>)
+void QuorvantaTesselController::postViewUpdate (ViewUpdate, std::function<void (QuorvantaTesselController&)>)
 {
 }
 

@@ -30,6 +30,8 @@ class CViewContainer;
 class UIAttributes;
 } // namespace VSTGUI
 
+class UIThreadQueue;
+
 namespace Steinberg {
 namespace Vst {
 
@@ -105,9 +107,24 @@ private:
 	void handleTrackIndexChange (int index);
 	void handleGenerationStatusChange (Quorvanta::GenerationStatus status);
 	void handleDAWModeChange (bool on);
+	/** The kinds of view update; at most one of each waits in the queue. */
+	enum ViewUpdate
+	{
+		kStatusUpdate,
+		kTrackIndexUpdate,
+		kGenerationUpdate,
+		kDAWModeUpdate,
+		kTextUpdate,
+		kKeyUpdate,
+		kScaleUpdate,
+		kKeyEnabledUpdate,
+		kScaleEnabledUpdate,
+		kNumViewUpdates
+	};
 	/** Runs update on the UI thread through the module's queue, unless this controller is gone
-	    by then. */
-	void postViewUpdate (std::function<void (QuorvantaTesselController&)> update);
+	    by then, or an update of this kind is still waiting: that one reads the state when it
+	    runs, and so shows this change too. Any thread. */
+	void postViewUpdate (ViewUpdate kind, std::function<void (QuorvantaTesselController&)> update);
 
 	// UI thread: the view rules. Each reads the state when it runs and skips missing views.
 	FooterState getFooterState () const;
@@ -154,14 +171,25 @@ private:
 	std::mutex receivedTextMutex;
 	std::atomic<int32> trackIndex {-1};
 	std::atomic<bool> dawMode {false};
+	// The menus' last reported state, for the waiting menu updates.
+	std::atomic<int32> reportedKey {0};
+	std::atomic<int32> reportedScale {0};
+	std::atomic<bool> keyEnabled {true};
+	std::atomic<bool> scaleEnabled {true};
+	// Set while an update of that kind waits in the queue.
+	std::array<std::atomic<bool>, kNumViewUpdates> updatePending {};
 
 	// Host UI thread only: loaded and saved with the controller's state, shown nowhere.
 	TChar messageText[128] {};
 	static_assert (sizeof (messageText) == 256, "the state holds 128 UTF-16 code units");
 
-	// The queue outlives every controller: its closures hold this weakly and find it empty once
-	// the destructor has run. Both happen on the UI thread, so a closure never sees it expire
-	// while it runs.
+	// The module's queue, held from the first successful initialize on. Set on the UI thread
+	// before the processor is connected; read by posts on any thread.
+	std::shared_ptr<UIThreadQueue> uiThreadQueue;
+
+	// The queue outlives this controller when other controllers hold it: its closures hold this
+	// weakly and find it empty once the destructor has run. Both happen on the UI thread, so a
+	// closure never sees it expire while it runs.
 	std::shared_ptr<QuorvantaTesselController> alive;
 };
 

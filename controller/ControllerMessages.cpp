@@ -74,26 +74,36 @@ tresult PLUGIN_API QuorvantaTesselController::notify (IMessage* message)
 	else if (isMessage (id, "KeyChanged"))
 	{
 		reportedKey = value32;
-		postViewUpdate (kKeyUpdate, [] (QuorvantaTesselController& c) { c.setKey (c.reportedKey.load ()); });
+		postViewUpdate (kKeyUpdate, [] (QuorvantaTesselController& c) {
+			for (auto& views : c.editorViews)
+				c.setKey (views, c.reportedKey.load ());
+		});
 	}
 	else if (isMessage (id, "ScaleChanged"))
 	{
 		reportedScale = value32;
-		postViewUpdate (kScaleUpdate, [] (QuorvantaTesselController& c) { c.setScale (c.reportedScale.load ()); });
+		postViewUpdate (kScaleUpdate, [] (QuorvantaTesselController& c) {
+			for (auto& views : c.editorViews)
+				c.setScale (views, c.reportedScale.load ());
+		});
 	}
 	else if (isMessage (id, "DAWModeChanged"))
 		handleDAWModeChange (value == 1);
 	else if (isMessage (id, "KeyEnabledChanged"))
 	{
 		keyEnabled = value != 0;
-		postViewUpdate (kKeyEnabledUpdate,
-		                [] (QuorvantaTesselController& c) { c.setMenuEnabled (c.keyMenu, c.keyEnabled.load ()); });
+		postViewUpdate (kKeyEnabledUpdate, [] (QuorvantaTesselController& c) {
+			for (auto& views : c.editorViews)
+				c.setMenuEnabled (views.keyMenu, c.keyEnabled.load ());
+		});
 	}
 	else
 	{
 		scaleEnabled = value != 0;
-		postViewUpdate (kScaleEnabledUpdate,
-		                [] (QuorvantaTesselController& c) { c.setMenuEnabled (c.scaleMenu, c.scaleEnabled.load ()); });
+		postViewUpdate (kScaleEnabledUpdate, [] (QuorvantaTesselController& c) {
+			for (auto& views : c.editorViews)
+				c.setMenuEnabled (views.scaleMenu, c.scaleEnabled.load ());
+		});
 	}
 	return kResultOk;
 }
@@ -108,7 +118,10 @@ tresult QuorvantaTesselController::receiveText (const char8* text)
 		std::lock_guard<std::mutex> lock (receivedTextMutex);
 		receivedText = text;
 	}
-	postViewUpdate (kTextUpdate, [] (QuorvantaTesselController& c) { c.updateMessageLabel (); });
+	postViewUpdate (kTextUpdate, [] (QuorvantaTesselController& c) {
+		for (auto& views : c.editorViews)
+			c.updateMessageLabel (views);
+	});
 	return kResultOk;
 }
 
@@ -119,10 +132,13 @@ void QuorvantaTesselController::handleServerStatusChange (ServerStatus status)
 	if (serverStatus.exchange (status) == status)
 		return;
 	postViewUpdate (kStatusUpdate, [] (QuorvantaTesselController& c) {
-		c.updateMessageLabel ();
-		c.updateFooter ();
-		c.updatePanels ();
-		c.updateGenerateButton ();
+		for (auto& views : c.editorViews)
+		{
+			c.updateMessageLabel (views);
+			c.updateFooter (views);
+			c.updatePanels (views);
+			c.updateGenerateButton (views);
+		}
 		Quorvanta::debugLog ("Update server status: " + std::to_string (c.serverStatus.load ()));
 	});
 }
@@ -133,7 +149,8 @@ void QuorvantaTesselController::handleTrackIndexChange (int index)
 	if (trackIndex.exchange (index) == index)
 		return;
 	postViewUpdate (kTrackIndexUpdate, [] (QuorvantaTesselController& c) {
-		c.updateTrackButtons ();
+		for (auto& views : c.editorViews)
+			c.updateTrackButtons (views);
 		Quorvanta::debugLog ("Update trackIndex: " + std::to_string (c.trackIndex.load ()));
 	});
 }
@@ -145,10 +162,13 @@ void QuorvantaTesselController::handleGenerationStatusChange (Quorvanta::Generat
 	if (generationStatus.exchange (value) == value)
 		return;
 	postViewUpdate (kGenerationUpdate, [] (QuorvantaTesselController& c) {
-		c.updateMessageLabel ();
-		c.updateTrackButtons ();
-		c.updateGenerateButton ();
-		c.updatePanels ();
+		for (auto& views : c.editorViews)
+		{
+			c.updateMessageLabel (views);
+			c.updateTrackButtons (views);
+			c.updateGenerateButton (views);
+			c.updatePanels (views);
+		}
 		Quorvanta::debugLog ("Update trackIndex: " + std::to_string (c.trackIndex.load ()));
 	});
 }
@@ -159,8 +179,11 @@ void QuorvantaTesselController::handleDAWModeChange (bool on)
 	if (dawMode.exchange (on) == on)
 		return;
 	postViewUpdate (kDAWModeUpdate, [] (QuorvantaTesselController& c) {
-		c.updateFooter ();
-		c.updatePanels ();
+		for (auto& views : c.editorViews)
+		{
+			c.updateFooter (views);
+			c.updatePanels (views);
+		}
 	});
 }
 

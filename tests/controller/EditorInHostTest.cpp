@@ -150,4 +150,22 @@ TEST_F (EditorInHost, ShowsTheLinkAndSendsGenerateFromARealClick)
 	EXPECT_EQ (clickGenerate (), (Bytes {0x00, 0x00, 0x00, 0x03, 0x01, 0x0B, 0x01}));
 }
 
+TEST_F (EditorInHost, AViewAskedForItsSizeAndReleasedLeavesTheOpenEditorLive)
+{
+	unsigned long child = open ();
+	ASSERT_NE (child, 0u);
+	// As hosts do before they open another window: a view asked its size and platform, released.
+	IPlugView* asked = tessel.plugin ().controller ()->createView ("editor");
+	ASSERT_NE (asked, nullptr);
+	ViewRect size;
+	EXPECT_EQ (asked->getSize (&size), kResultTrue);
+	EXPECT_EQ (asked->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
+	asked->release ();
+
+	peer = tessel.connect ();
+	fromCompanion ({{0x08, 0x01}}); // DAW mode on
+	ASSERT_TRUE (waitForPixel (child, kDotX, kDotY, kConnectedDot)) << "Footer Connected";
+	EXPECT_EQ (clickGenerate (), (Bytes {0x00, 0x00, 0x00, 0x03, 0x01, 0x00, 0x00}));
+}
+
 } // namespace

@@ -183,4 +183,69 @@ TEST_F (ViewRules, RepeatedValuesPostNothing)
 	EXPECT_EQ (connected->getAlphaValue (), 0.f);
 }
 
+// Each editor's views belong to that editor: a host may make views it never attaches, or open a
+// second window of the plug-in.
+class Editors : public EditorFixture
+{
+protected:
+	void SetUp () override { openEditor (); }
+
+	std::vector<std::string> clickGenerate (OpenEditor& e)
+	{
+		host.peer->take ();
+		e.frame.click (150, 60);
+		return host.peer->take ();
+	}
+	static float connectedFooter (OpenEditor& e) { return e.container (kFooterConnected)->getAlphaValue (); }
+};
+
+TEST_F (Editors, AViewMadeAndReleasedWithoutAttachingLeavesTheOpenOneLive)
+{
+	// As a host asks a view its size, then lets it go.
+	Steinberg::IPlugView* asked = host.controller->createView ("editor");
+	ASSERT_NE (asked, nullptr);
+	Steinberg::ViewRect size;
+	EXPECT_EQ (asked->getSize (&size), Steinberg::kResultTrue);
+	asked->release ();
+
+	host.sendFromServer ("ServerStatusChanged", "Status", 3);
+	host.sendFromServer ("DAWModeChanged", "Value", 1);
+	editor->tick ();
+	EXPECT_EQ (connectedFooter (*editor), 1.f);
+	EXPECT_TRUE (editor->container (kTrackPanel)->getMouseEnabled ());
+	EXPECT_TRUE (editor->container (kGenerationPanel)->getMouseEnabled ());
+	EXPECT_EQ (clickGenerate (*editor), (std::vector<std::string> {"Generate Key=0 Scale=0"}));
+}
+
+TEST_F (Editors, TwoOpenEditorsBothShowTheStateAndSendTheirOwnMenus)
+{
+	host.send ("KeyChanged", "Value", 5);
+	OpenEditor second (host.controller);
+	EXPECT_EQ (keyMenu ()->getCurrentIndex (), 5) << "opening another editor leaves this one alone";
+	EXPECT_EQ (second.control<COptionMenu> (kKeyOptionTag)->getCurrentIndex (), 0);
+
+	host.sendFromServer ("ServerStatusChanged", "Status", 3);
+	host.sendFromServer ("DAWModeChanged", "Value", 1);
+	host.sendFromServer ("KeyChanged", "Value", 7);
+	second.tick ();
+	for (OpenEditor* e : {editor.get (), &second})
+	{
+		EXPECT_EQ (connectedFooter (*e), 1.f);
+		EXPECT_EQ (e->control<COptionMenu> (kKeyOptionTag)->getCurrentIndex (), 7);
+		EXPECT_TRUE (e->control<CTextButton> (kGenerateTag)->isVisible ());
+	}
+
+	second.control<COptionMenu> (kKeyOptionTag)->chooseEntry (2);
+	EXPECT_EQ (clickGenerate (*editor), (std::vector<std::string> {"Generate Key=7 Scale=0"}));
+	EXPECT_EQ (clickGenerate (second), (std::vector<std::string> {"Generate Key=2 Scale=0"}));
+
+	// Closed, the second takes only its own views along.
+	second.close ();
+	host.sendFromServer ("DAWModeChanged", "Value", 0);
+	editor->tick ();
+	EXPECT_EQ (connectedFooter (*editor), 0.f);
+	EXPECT_EQ (editor->container (kFooterWarning)->getAlphaValue (), 1.f);
+	EXPECT_FALSE (editor->container (kTrackPanel)->getMouseEnabled ());
+}
+
 } // namespace

@@ -110,6 +110,7 @@ private:
 	void handleTrackIndexChange (int index);
 	void handleGenerationStatusChange (Quorvanta::GenerationStatus status);
 	void handleDAWModeChange (bool on);
+
 	/** The kinds of view update; at most one of each waits in the queue. */
 	enum ViewUpdate
 	{

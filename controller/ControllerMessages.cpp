@@ -91,18 +91,18 @@ tresult PLUGIN_API QuorvantaTesselController::notify (IMessage* message)
 		handleDAWModeChange (value == 1);
 	else if (isMessage (id, "KeyEnabledChanged"))
 	{
-		keyEnabled = value != 0;
+		keyEnabled = value != 0 ? 1 : 0;
 		postViewUpdate (kKeyEnabledUpdate, [] (QuorvantaTesselController& c) {
 			for (auto& views : c.editorViews)
-				c.setMenuEnabled (views.keyMenu, c.keyEnabled.load ());
+				c.setMenuEnabled (views.keyMenu, c.keyEnabled.load () != 0);
 		});
 	}
 	else
 	{
-		scaleEnabled = value != 0;
+		scaleEnabled = value != 0 ? 1 : 0;
 		postViewUpdate (kScaleEnabledUpdate, [] (QuorvantaTesselController& c) {
 			for (auto& views : c.editorViews)
-				c.setMenuEnabled (views.scaleMenu, c.scaleEnabled.load ());
+				c.setMenuEnabled (views.scaleMenu, c.scaleEnabled.load () != 0);
 		});
 	}
 	return kResultOk;

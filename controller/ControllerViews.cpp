@@ -237,6 +237,11 @@ void QuorvantaTesselController::editorAttached (EditorView* editor)
 		views->keyMenu->setValue (0.f);
 	if (views->scaleMenu)
 		views->scaleMenu->setValue (0.f);
+	// Whether the application lets the user choose a key or scale holds for a new editor too.
+	if (const int32 on = keyEnabled.load (); on >= 0)
+		setMenuEnabled (views->keyMenu, on != 0);
+	if (const int32 on = scaleEnabled.load (); on >= 0)
+		setMenuEnabled (views->scaleMenu, on != 0);
 	updateTrackButtons (*views);
 	updateFooter (*views);
 	updatePanels (*views);

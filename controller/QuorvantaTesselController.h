@@ -191,11 +191,12 @@ private:
 	std::mutex receivedTextMutex;
 	std::atomic<int32> trackIndex {-1};
 	std::atomic<bool> dawMode {false};
-	// The menus' last reported state, for the waiting menu updates.
+	// The menus' last reported state, for the waiting menu updates. Enabling is also applied
+	// when an editor opens: 1 on, 0 off, -1 until reported (the description's state holds).
 	std::atomic<int32> reportedKey {0};
 	std::atomic<int32> reportedScale {0};
-	std::atomic<bool> keyEnabled {true};
-	std::atomic<bool> scaleEnabled {true};
+	std::atomic<int32> keyEnabled {-1};
+	std::atomic<int32> scaleEnabled {-1};
 	// Set while an update of that kind waits in the queue.
 	std::array<std::atomic<bool>, kNumViewUpdates> updatePending {};
 

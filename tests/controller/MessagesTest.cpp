@@ -159,6 +159,16 @@ TEST_F (Messages, EnablingTheMenus)
 		EXPECT_EQ (scaleMenu ()->getMouseEnabled (), s.scaleOn);
 		EXPECT_FLOAT_EQ (scaleMenu ()->getAlphaValue (), s.scaleOn ? 1.f : .5f);
 	}
+
+	// A new editor starts as the application last said, with no update left to apply.
+	host.sendFromServer ("KeyEnabledChanged", "Value", 0);
+	editor->tick ();
+	editor->close ();
+	openEditor ();
+	EXPECT_FALSE (keyMenu ()->getMouseEnabled ());
+	EXPECT_FLOAT_EQ (keyMenu ()->getAlphaValue (), .5f);
+	EXPECT_TRUE (scaleMenu ()->getMouseEnabled ());
+	EXPECT_FLOAT_EQ (scaleMenu ()->getAlphaValue (), 1.f);
 }
 
 TEST_F (Messages, ViewsChangeOnlyOnTheUIThread)

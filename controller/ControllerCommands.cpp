@@ -30,10 +30,14 @@ int64 truncatedValue (const VSTGUI::CControl* control)
 } // namespace
 
 // UI thread, inside the control's event handling.
-void QuorvantaTesselController::handleControlEndEdit (VSTGUI::CControl* control)
+void QuorvantaTesselController::handleControlEndEdit (VSTGUI::CControl* control, EditorView* editor)
 {
 	if (!control)
 		return;
+	// Generate carries what this editor's menus show.
+	const EditorViews* views = findViews (editor);
+	VSTGUI::COptionMenu* keyMenu = views ? views->keyMenu : nullptr;
+	VSTGUI::COptionMenu* scaleMenu = views ? views->scaleMenu : nullptr;
 	const char* id = nullptr;
 	switch (control->getTag ())
 	{

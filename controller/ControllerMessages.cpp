@@ -72,15 +72,39 @@ tresult PLUGIN_API QuorvantaTesselController::notify (IMessage* message)
 	else if (isMessage (id, "GenerationStatusChanged"))
 		handleGenerationStatusChange (static_cast<Quorvanta::GenerationStatus> (value32));
 	else if (isMessage (id, "KeyChanged"))
-		postViewUpdate ([value32] (QuorvantaTesselController& c) { c.setKey (value32); });
+	{
+		reportedKey = value32;
+		postViewUpdate (kKeyUpdate, [] (QuorvantaTesselController& c) {
+			for (auto& views : c.editorViews)
+				c.setKey (views, c.reportedKey.load ());
+		});
+	}
 	else if (isMessage (id, "ScaleChanged"))
-		postViewUpdate ([value32] (QuorvantaTesselController& c) { c.setScale (value32); });
+	{
+		reportedScale = value32;
+		postViewUpdate (kScaleUpdate, [] (QuorvantaTesselController& c) {
+			for (auto& views : c.editorViews)
+				c.setScale (views, c.reportedScale.load ());
+		});
+	}
 	else if (isMessage (id, "DAWModeChanged"))
 		handleDAWModeChange (value == 1);
 	else if (isMessage (id, "KeyEnabledChanged"))
-		postViewUpdate ([on = value != 0] (QuorvantaTesselController& c) { c.setMenuEnabled (c.keyMenu, on); });
+	{
+		keyEnabled = value != 0 ? 1 : 0;
+		postViewUpdate (kKeyEnabledUpdate, [] (QuorvantaTesselController& c) {
+			for (auto& views : c.editorViews)
+				c.setMenuEnabled (views.keyMenu, c.keyEnabled.load () != 0);
+		});
+	}
 	else
-		postViewUpdate ([on = value != 0] (QuorvantaTesselController& c) { c.setMenuEnabled (c.scaleMenu, on); });
+	{
+		scaleEnabled = value != 0 ? 1 : 0;
+		postViewUpdate (kScaleEnabledUpdate, [] (QuorvantaTesselController& c) {
+			for (auto& views : c.editorViews)
+				c.setMenuEnabled (views.scaleMenu, c.scaleEnabled.load () != 0);
+		});
+	}
 	return kResultOk;
 }
 
@@ -94,7 +118,10 @@ tresult QuorvantaTesselController::receiveText (const char8* text)
 		std::lock_guard<std::mutex> lock (receivedTextMutex);
 		receivedText = text;
 	}
-	postViewUpdate ([] (QuorvantaTesselController& c) { c.updateMessageLabel (); });
+	postViewUpdate (kTextUpdate, [] (QuorvantaTesselController& c) {
+		for (auto& views : c.editorViews)
+			c.updateMessageLabel (views);
+	});
 	return kResultOk;
 }
 
@@ -104,12 +131,15 @@ void QuorvantaTesselController::handleServerStatusChange (ServerStatus status)
 	Quorvanta::debugLog ("Server status: " + std::to_string (static_cast<int32> (status)));
 	if (serverStatus.exchange (status) == status)
 		return;
-	postViewUpdate ([status] (QuorvantaTesselController& c) {
-		c.updateMessageLabel ();
-		c.updateFooter ();
-		c.updatePanels ();
-		c.updateGenerateButton ();
-		Quorvanta::debugLog ("Update server status: " + std::to_string (static_cast<int32> (status)));
+	postViewUpdate (kStatusUpdate, [] (QuorvantaTesselController& c) {
+		for (auto& views : c.editorViews)
+		{
+			c.updateMessageLabel (views);
+			c.updateFooter (views);
+			c.updatePanels (views);
+			c.updateGenerateButton (views);
+		}
+		Quorvanta::debugLog ("Update server status: " + std::to_string (c.serverStatus.load ()));
 	});
 }
 
@@ -118,8 +148,9 @@ void QuorvantaTesselController::handleTrackIndexChange (int index)
 {
 	if (trackIndex.exchange (index) == index)
 		return;
-	postViewUpdate ([] (QuorvantaTesselController& c) {
-		c.updateTrackButtons ();
+	postViewUpdate (kTrackIndexUpdate, [] (QuorvantaTesselController& c) {
+		for (auto& views : c.editorViews)
+			c.updateTrackButtons (views);
 		Quorvanta::debugLog ("Update trackIndex: " + std::to_string (c.trackIndex.load ()));
 	});
 }
@@ -130,11 +161,14 @@ void QuorvantaTesselController::handleGenerationStatusChange (Quorvanta::Generat
 	const auto value = static_cast<int32> (status);
 	if (generationStatus.exchange (value) == value)
 		return;
-	postViewUpdate ([] (QuorvantaTesselController& c) {
-		c.updateMessageLabel ();
-		c.updateTrackButtons ();
-		c.updateGenerateButton ();
-		c.updatePanels ();
+	postViewUpdate (kGenerationUpdate, [] (QuorvantaTesselController& c) {
+		for (auto& views : c.editorViews)
+		{
+			c.updateMessageLabel (views);
+			c.updateTrackButtons (views);
+			c.updateGenerateButton (views);
+			c.updatePanels (views);
+		}
 		Quorvanta::debugLog ("Update trackIndex: " + std::to_string (c.trackIndex.load ()));
 	});
 }
@@ -144,9 +178,12 @@ void QuorvantaTesselController::handleDAWModeChange (bool on)
 {
 	if (dawMode.exchange (on) == on)
 		return;
-	postViewUpdate ([] (QuorvantaTesselController& c) {
-		c.updateFooter ();
-		c.updatePanels ();
+	postViewUpdate (kDAWModeUpdate, [] (QuorvantaTesselController& c) {
+		for (auto& views : c.editorViews)
+		{
+			c.updateFooter (views);
+			c.updatePanels (views);
+		}
 	});
 }
 

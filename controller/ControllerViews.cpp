@@ -49,15 +49,24 @@ void runAnimation (CAutoAnimation* animation, bool run)
 } // namespace
 
 // Any thread.
-void QuorvantaTesselController::postViewUpdate (std::function<void (QuorvantaTesselController&)> update)
+void QuorvantaTesselController::postViewUpdate (ViewUpdate kind,
+                                                std::function<void (QuorvantaTesselController&)> update)
 {
-	auto queue = currentUIThreadQueue ();
+	auto queue = std::atomic_load (&uiThreadQueue);
 	if (!queue)
 		return;
+	// Bounded: while no editor drains the queue, a stream of messages leaves one update of each
+	// kind waiting, not one per message.
+	if (updatePending[kind].exchange (true))
+		return;
 	std::weak_ptr<QuorvantaTesselController> self = alive;
-	queue->post ([self, update = std::move (update)] {
-		if (auto controller = self.lock ())
-			update (*controller);
+	queue->post ([self, kind, update = std::move (update)] {
+		auto controller = self.lock ();
+		if (!controller)
+			return;
+		// Cleared before the state is read: a change stored after this posts an update again.
+		controller->updatePending[kind].exchange (false);
+		update (*controller);
 	});
 }
 
@@ -68,13 +77,13 @@ IPlugView* QuorvantaTesselController::createEditor ()
 
 IController* QuorvantaTesselController::createSubController (UTF8StringPtr /*name*/,
                                                              const IUIDescription* /*description*/,
-                                                             VST3Editor* /*editor*/)
+                                                             VST3Editor* editor)
 {
-	return new QuorvantaTesselUIMessageController<QuorvantaTesselController> (this);
+	return new QuorvantaTesselUIMessageController<QuorvantaTesselController> (this, editor);
 }
 
 template <typename F>
-void QuorvantaTesselController::forEachViewReference (F&& f)
+void QuorvantaTesselController::EditorViews::forEachReference (F&& f)
 {
 	f (messageLabel);
 	f (offlineLabel);
@@ -100,20 +109,32 @@ void QuorvantaTesselController::forEachViewReference (F&& f)
 	f (offlineAnimation);
 }
 
-void QuorvantaTesselController::registerView (CView* view, const UIAttributes& attributes)
+QuorvantaTesselController::EditorViews* QuorvantaTesselController::findViews (EditorView* editor)
+{
+	for (auto& views : editorViews)
+	{
+		if (views.editor == editor)
+			return &views;
+	}
+	return nullptr;
+}
+
+void QuorvantaTesselController::registerView (CView* view, const UIAttributes& attributes, EditorView* editor)
 {
 	if (!view)
 		return;
+	EditorViews* found = findViews (editor);
+	EditorViews& v = found ? *found : editorViews.emplace_back (editor);
 	if (auto label = dynamic_cast<CTextLabel*> (view))
 	{
 		switch (label->getTag ())
 		{
-			case kMessageLabelTag: keep (messageLabel, label, this); break;
-			case kOfflineLabelTag: keep (offlineLabel, label, this); break;
-			case kGeneratingLabelTag: keep (generatingLabel, label, this); break;
+			case kMessageLabelTag: keep (v.messageLabel, label, this); break;
+			case kOfflineLabelTag: keep (v.offlineLabel, label, this); break;
+			case kGeneratingLabelTag: keep (v.generatingLabel, label, this); break;
 			case kVersionLabelTag:
-				keep (versionLabel, label, this);
-				versionLabel->setText (QUORVANTA_TESSEL_SHORT_VERSION_STR);
+				keep (v.versionLabel, label, this);
+				label->setText (QUORVANTA_TESSEL_SHORT_VERSION_STR);
 				break;
 			default: break;
 		}
@@ -123,15 +144,15 @@ void QuorvantaTesselController::registerView (CView* view, const UIAttributes& a
 		// Filled here, once per menu: the description gives the menus no entries of their own.
 		if (menu->getTag () == kKeyOptionTag)
 		{
-			keep (keyMenu, menu, this);
+			keep (v.keyMenu, menu, this);
 			for (const char* key : kKeyNames)
-				keyMenu->addEntry (key, -1, CMenuItem::kNoFlags);
+				menu->addEntry (key, -1, CMenuItem::kNoFlags);
 		}
 		else if (menu->getTag () == kScaleOptionTag)
 		{
-			keep (scaleMenu, menu, this);
+			keep (v.scaleMenu, menu, this);
 			for (const char* scale : kScaleNames)
-				scaleMenu->addEntry (scale, -1, CMenuItem::kNoFlags);
+				menu->addEntry (scale, -1, CMenuItem::kNoFlags);
 		}
 	}
 	else if (auto container = dynamic_cast<CViewContainer*> (view))
@@ -140,10 +161,10 @@ void QuorvantaTesselController::registerView (CView* view, const UIAttributes& a
 		if (!label)
 			return;
 		const std::pair<const char*, CViewContainer**> containers[] = {
-		    {"Footer Wating", &footerWaiting},        {"Footer Warning", &footerWarning},
-		    {"Footer Connected", &footerConnected},   {"Footer Error", &footerError},
-		    {"Generation Panel", &generationPanel}, {"Track Panel", &trackPanel},
-		    {"Key Panel", &keyPanel}};
+		    {"Footer Wating", &v.footerWaiting},        {"Footer Warning", &v.footerWarning},
+		    {"Footer Connected", &v.footerConnected},   {"Footer Error", &v.footerError},
+		    {"Generation Panel", &v.generationPanel}, {"Track Panel", &v.trackPanel},
+		    {"Key Panel", &v.keyPanel}};
 		for (const auto& entry : containers)
 		{
 			if (*label == entry.first)
@@ -157,15 +178,15 @@ void QuorvantaTesselController::registerView (CView* view, const UIAttributes& a
 	{
 		const int32 index = kick->getTag () - kFirstTrackButtonTag;
 		if (index >= 0 && index < kNumTrackButtons)
-			keep (trackButtons[static_cast<size_t> (index)], kick, this);
+			keep (v.trackButtons[static_cast<size_t> (index)], kick, this);
 	}
 	else if (auto button = dynamic_cast<CTextButton*> (view))
 	{
 		switch (button->getTag ())
 		{
-			case kGenerateTag: keep (generateButton, button, this); break;
-			case kOfflineButtonTag: keep (offlineButton, button, this); break;
-			case kEnableDAWModeTag: keep (enableDAWModeButton, button, this); break;
+			case kGenerateTag: keep (v.generateButton, button, this); break;
+			case kOfflineButtonTag: keep (v.offlineButton, button, this); break;
+			case kEnableDAWModeTag: keep (v.enableDAWModeButton, button, this); break;
 			default: break;
 		}
 	}
@@ -173,10 +194,10 @@ void QuorvantaTesselController::registerView (CView* view, const UIAttributes& a
 	{
 		switch (animation->getTag ())
 		{
-			case kGenerateButtonAnimationTag: keep (generateButtonAnimation, animation, this); break;
-			case kWaitingAnimationTag: keep (waitingAnimation, animation, this); break;
-			case kOfflineAnimationTag: keep (offlineAnimation, animation, this); break;
-			case kGeneratingAnimationTag: keep (generatingAnimation, animation, this); break;
+			case kGenerateButtonAnimationTag: keep (v.generateButtonAnimation, animation, this); break;
+			case kWaitingAnimationTag: keep (v.waitingAnimation, animation, this); break;
+			case kOfflineAnimationTag: keep (v.offlineAnimation, animation, this); break;
+			case kGeneratingAnimationTag: keep (v.generatingAnimation, animation, this); break;
 			default: break;
 		}
 	}
@@ -185,32 +206,48 @@ void QuorvantaTesselController::registerView (CView* view, const UIAttributes& a
 void QuorvantaTesselController::viewRemoved (CView* view)
 {
 	bool found = false;
-	forEachViewReference ([&] (auto*& reference) {
-		if (found || !reference || static_cast<CView*> (reference) != view)
-			return;
-		view->unregisterViewListener (this);
-		reference = nullptr;
-		found = true;
-	});
+	for (auto& views : editorViews)
+	{
+		views.forEachReference ([&] (auto*& reference) {
+			if (found || !reference || static_cast<CView*> (reference) != view)
+				return;
+			view->unregisterViewListener (this);
+			reference = nullptr;
+			found = true;
+		});
+	}
 }
 
-void QuorvantaTesselController::editorDestroyed (EditorView* /*editor*/)
+void QuorvantaTesselController::editorDestroyed (EditorView* editor)
 {
-	// The views are gone by now: nothing to unregister from.
-	forEachViewReference ([] (auto*& reference) { reference = nullptr; });
+	// Only this editor's views, which are gone by now: nothing to unregister from. Another
+	// editor's stay, whether it is open or was never attached.
+	editorViews.remove_if ([editor] (const EditorViews& views) { return views.editor == editor; });
 }
 
-void QuorvantaTesselController::editorAttached (EditorView* /*editor*/)
+void QuorvantaTesselController::editorAttached (EditorView* editor)
 {
-	updateMessageLabel ();
+	// The other editors already show the state; only this one's views start from the description.
+	EditorViews* views = findViews (editor);
+	if (!views)
+		return;
+	updateMessageLabel (*views);
 	// Every editor starts at the first key and scale, whatever the processor reported before.
-	if (keyMenu)
-		keyMenu->setValue (0.f);
-	if (scaleMenu)
-		scaleMenu->setValue (0.f);
-	updateTrackButtons ();
-	updateFooter ();
-	updatePanels ();
+	if (views->keyMenu)
+		views->keyMenu->setValue (0.f);
+	if (views->scaleMenu)
+		views->scaleMenu->setValue (0.f);
+	// Whether the application lets the user choose a key or scale holds for a new editor too.
+	if (const int32 on = keyEnabled.load (); on >= 0)
+		setMenuEnabled (views->keyMenu, on != 0);
+	if (const int32 on = scaleEnabled.load (); on >= 0)
+		setMenuEnabled (views->scaleMenu, on != 0);
+	updateTrackButtons (*views);
+	updateFooter (*views);
+	updatePanels (*views);
+	// The Generate and offline buttons share a place: the description's initial state would show
+	// both, or the wrong one, until the next change.
+	updateGenerateButton (*views);
 }
 
 void QuorvantaTesselController::editorRemoved (EditorView* /*editor*/)
@@ -233,13 +270,13 @@ std::string QuorvantaTesselController::copyReceivedText ()
 	return receivedText;
 }
 
-void QuorvantaTesselController::updateFooter ()
+void QuorvantaTesselController::updateFooter (EditorViews& views)
 {
 	const FooterState state = getFooterState ();
-	const std::pair<CViewContainer*, FooterState> footers[] = {{footerWarning, FooterState::Warning},
-	                                                           {footerConnected, FooterState::Connected},
-	                                                           {footerWaiting, FooterState::Waiting},
-	                                                           {footerError, FooterState::Error}};
+	const std::pair<CViewContainer*, FooterState> footers[] = {{views.footerWarning, FooterState::Warning},
+	                                                           {views.footerConnected, FooterState::Connected},
+	                                                           {views.footerWaiting, FooterState::Waiting},
+	                                                           {views.footerError, FooterState::Error}};
 	for (const auto& footer : footers)
 	{
 		if (!footer.first)
@@ -248,40 +285,40 @@ void QuorvantaTesselController::updateFooter ()
 		footer.first->setAlphaValue (footer.second == state ? kShown : kHidden);
 		footer.first->setDirty (true);
 	}
-	if (waitingAnimation)
+	if (views.waitingAnimation)
 	{
-		runAnimation (waitingAnimation, state == FooterState::Waiting);
-		waitingAnimation->setDirty (true);
+		runAnimation (views.waitingAnimation, state == FooterState::Waiting);
+		views.waitingAnimation->setDirty (true);
 	}
 }
 
-void QuorvantaTesselController::updateGenerateButton ()
+void QuorvantaTesselController::updateGenerateButton (EditorViews& views)
 {
 	const bool connected = serverStatus.load () == ServerStatus::Connected;
 	const bool generating = generationStatus.load () == static_cast<int32> (Quorvanta::GenerationStatus::Generating);
-	if (generateButton)
+	if (views.generateButton)
 	{
-		generateButton->setVisible (connected);
-		generateButton->setTitle (generating ? "" : "Generate");
-		generateButton->invalid ();
+		views.generateButton->setVisible (connected);
+		views.generateButton->setTitle (generating ? "" : "Generate");
+		views.generateButton->invalid ();
 	}
-	if (offlineButton)
+	if (views.offlineButton)
 	{
-		offlineButton->setVisible (!connected);
-		offlineButton->invalid ();
+		views.offlineButton->setVisible (!connected);
+		views.offlineButton->invalid ();
 	}
-	if (generateButtonAnimation)
+	if (views.generateButtonAnimation)
 	{
 		// Follows the generation alone, whatever the link's state.
-		generateButtonAnimation->setVisible (generating);
-		runAnimation (generateButtonAnimation, generating);
-		generateButtonAnimation->invalid ();
+		views.generateButtonAnimation->setVisible (generating);
+		runAnimation (views.generateButtonAnimation, generating);
+		views.generateButtonAnimation->invalid ();
 	}
 }
 
-void QuorvantaTesselController::updatePanels ()
+void QuorvantaTesselController::updatePanels (EditorViews& views)
 {
-	if (!trackPanel || !generationPanel || !keyPanel)
+	if (!views.trackPanel || !views.generationPanel || !views.keyPanel)
 		return;
 	const bool connected = serverStatus.load () == ServerStatus::Connected;
 	const bool active = connected && dawMode.load ();
@@ -290,56 +327,56 @@ void QuorvantaTesselController::updatePanels ()
 	const bool showingMessage = generation == static_cast<int32> (Quorvanta::GenerationStatus::ShowMessage);
 	const bool clickable = active && !generating;
 
-	trackPanel->setAlphaValue (active ? kShown : kDimmed);
-	trackPanel->setMouseEnabled (clickable);
-	trackPanel->invalid ();
-	if (messageLabel)
+	views.trackPanel->setAlphaValue (active ? kShown : kDimmed);
+	views.trackPanel->setMouseEnabled (clickable);
+	views.trackPanel->invalid ();
+	if (views.messageLabel)
 	{
-		messageLabel->setVisible (active && showingMessage);
-		messageLabel->invalid ();
+		views.messageLabel->setVisible (active && showingMessage);
+		views.messageLabel->invalid ();
 	}
-	if (offlineLabel)
+	if (views.offlineLabel)
 	{
-		offlineLabel->setVisible (!connected);
-		offlineLabel->invalid ();
+		views.offlineLabel->setVisible (!connected);
+		views.offlineLabel->invalid ();
 	}
-	if (offlineAnimation)
+	if (views.offlineAnimation)
 	{
-		offlineAnimation->setVisible (!connected);
-		runAnimation (offlineAnimation, !connected);
-		offlineAnimation->invalid ();
+		views.offlineAnimation->setVisible (!connected);
+		runAnimation (views.offlineAnimation, !connected);
+		views.offlineAnimation->invalid ();
 	}
-	if (generatingLabel)
+	if (views.generatingLabel)
 	{
-		generatingLabel->setVisible (active && generating);
-		generatingLabel->invalid ();
+		views.generatingLabel->setVisible (active && generating);
+		views.generatingLabel->invalid ();
 	}
-	if (generatingAnimation)
+	if (views.generatingAnimation)
 	{
-		generatingAnimation->setVisible (active && generating);
-		runAnimation (generatingAnimation, active && generating);
-		generatingAnimation->invalid ();
+		views.generatingAnimation->setVisible (active && generating);
+		runAnimation (views.generatingAnimation, active && generating);
+		views.generatingAnimation->invalid ();
 	}
-	generationPanel->setAlphaValue (active ? kShown : kDimmed);
-	generationPanel->setMouseEnabled (clickable);
-	generationPanel->invalid ();
+	views.generationPanel->setAlphaValue (active ? kShown : kDimmed);
+	views.generationPanel->setMouseEnabled (clickable);
+	views.generationPanel->invalid ();
 	// The key panel dims for a generation only; without DAW mode it is merely not clickable.
-	keyPanel->setAlphaValue (generating ? kDimmed : kShown);
-	keyPanel->setMouseEnabled (clickable);
-	keyPanel->invalid ();
+	views.keyPanel->setAlphaValue (generating ? kDimmed : kShown);
+	views.keyPanel->setMouseEnabled (clickable);
+	views.keyPanel->invalid ();
 }
 
-void QuorvantaTesselController::updateMessageLabel ()
+void QuorvantaTesselController::updateMessageLabel (EditorViews& views)
 {
-	if (!messageLabel)
+	if (!views.messageLabel)
 		return;
-	messageLabel->setText (copyReceivedText ());
-	messageLabel->setDirty (true);
+	views.messageLabel->setText (copyReceivedText ());
+	views.messageLabel->setDirty (true);
 }
 
-void QuorvantaTesselController::updateTrackButtons ()
+void QuorvantaTesselController::updateTrackButtons (EditorViews& views)
 {
-	for (auto* button : trackButtons)
+	for (auto* button : views.trackButtons)
 	{
 		if (!button)
 			return;
@@ -348,27 +385,27 @@ void QuorvantaTesselController::updateTrackButtons ()
 	const int32 current = trackIndex.load () % kNumTrackButtons;
 	for (int32 i = 0; i < kNumTrackButtons; ++i)
 	{
-		auto* button = trackButtons[static_cast<size_t> (i)];
+		auto* button = views.trackButtons[static_cast<size_t> (i)];
 		button->setAlphaValue (i == current ? kShown : kDimmed);
 		button->invalid ();
 	}
 }
 
-void QuorvantaTesselController::setKey (int key)
+void QuorvantaTesselController::setKey (EditorViews& views, int key)
 {
-	if (!keyMenu)
+	if (!views.keyMenu)
 		return;
 	// The menu ignores an index outside its entries.
-	keyMenu->setValue (static_cast<float> (key));
-	keyMenu->invalid ();
+	views.keyMenu->setValue (static_cast<float> (key));
+	views.keyMenu->invalid ();
 }
 
-void QuorvantaTesselController::setScale (int scale)
+void QuorvantaTesselController::setScale (EditorViews& views, int scale)
 {
-	if (!scaleMenu)
+	if (!views.scaleMenu)
 		return;
-	scaleMenu->setValue (static_cast<float> (scale));
-	scaleMenu->invalid ();
+	views.scaleMenu->setValue (static_cast<float> (scale));
+	views.scaleMenu->invalid ();
 }
 
 void QuorvantaTesselController::setMenuEnabled (COptionMenu* menu, bool enabled)

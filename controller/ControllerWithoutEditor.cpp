@@ -12,18 +12,18 @@ IPlugView* QuorvantaTesselController::createEditor ()
 }
 
 // Any thread.
-void QuorvantaTesselController::postViewUpdate (std::function<void (QuorvantaTesselController&)>)
+void QuorvantaTesselController::postViewUpdate (ViewUpdate, std::function<void (QuorvantaTesselController&)>)
 {
 }
 
-// Never called: nothing posts them.
-void QuorvantaTesselController::updateMessageLabel () {}
-void QuorvantaTesselController::updateFooter () {}
-void QuorvantaTesselController::updatePanels () {}
-void QuorvantaTesselController::updateGenerateButton () {}
-void QuorvantaTesselController::updateTrackButtons () {}
-void QuorvantaTesselController::setKey (int) {}
-void QuorvantaTesselController::setScale (int) {}
+// Never called: nothing posts them, and no editor registers views.
+void QuorvantaTesselController::updateMessageLabel (EditorViews&) {}
+void QuorvantaTesselController::updateFooter (EditorViews&) {}
+void QuorvantaTesselController::updatePanels (EditorViews&) {}
+void QuorvantaTesselController::updateGenerateButton (EditorViews&) {}
+void QuorvantaTesselController::updateTrackButtons (EditorViews&) {}
+void QuorvantaTesselController::setKey (EditorViews&, int) {}
+void QuorvantaTesselController::setScale (EditorViews&, int) {}
 void QuorvantaTesselController::setMenuEnabled (VSTGUI::COptionMenu*, bool) {}
 
 } // namespace Vst

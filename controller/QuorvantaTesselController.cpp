@@ -61,7 +61,10 @@ tresult PLUGIN_API QuorvantaTesselController::initialize (FUnknown* context)
 	parameters.addParameter (STR16 ("Bypass"), nullptr, 1, 0.,
 	                         ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass, kBypassId, kRootUnitId);
 
-	replaceUIThreadQueue (std::make_shared<UIThreadQueue> ());
+	// One queue for the module: a later instance must not take away the pending updates of an
+	// editor that is open.
+	if (!std::atomic_load (&uiThreadQueue))
+		std::atomic_store (&uiThreadQueue, shareUIThreadQueue ());
 
 	serverStatus = 0;
 	generationStatus = 0;

@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +30,8 @@ class CView;
 class CViewContainer;
 class UIAttributes;
 } // namespace VSTGUI
+
+class UIThreadQueue;
 
 namespace Steinberg {
 namespace Vst {
@@ -81,10 +84,12 @@ public:
 #endif
 
 	// UI thread, from the sub-controllers of the editor's views.
-	/** Keeps the views the rules drive, found by class and tag or container label. */
-	void registerView (VSTGUI::CView* view, const VSTGUI::UIAttributes& attributes);
-	/** Turns the end of an edit of a command control into one message to the processor. */
-	void handleControlEndEdit (VSTGUI::CControl* control);
+	/** Keeps the views the rules drive, found by class and tag or container label, as views of
+	    editor. */
+	void registerView (VSTGUI::CView* view, const VSTGUI::UIAttributes& attributes, EditorView* editor);
+	/** Turns the end of an edit of a command control of editor into one message to the
+	    processor. */
+	void handleControlEndEdit (VSTGUI::CControl* control, EditorView* editor);
 
 	OBJ_METHODS (QuorvantaTesselController, EditControllerEx1)
 
@@ -105,47 +110,79 @@ private:
 	void handleTrackIndexChange (int index);
 	void handleGenerationStatusChange (Quorvanta::GenerationStatus status);
 	void handleDAWModeChange (bool on);
-	/** Runs update on the UI thread through the module's queue, unless this controller is gone
-	    by then. */
-	void postViewUpdate (std::function<void (QuorvantaTesselController&)> update);
 
-	// UI thread: the view rules. Each reads the state when it runs and skips missing views.
+	/** The kinds of view update; at most one of each waits in the queue. */
+	enum ViewUpdate
+	{
+		kStatusUpdate,
+		kTrackIndexUpdate,
+		kGenerationUpdate,
+		kDAWModeUpdate,
+		kTextUpdate,
+		kKeyUpdate,
+		kScaleUpdate,
+		kKeyEnabledUpdate,
+		kScaleEnabledUpdate,
+		kNumViewUpdates
+	};
+	/** Runs update on the UI thread through the module's queue, unless this controller is gone
+	    by then, or an update of this kind is still waiting: that one reads the state when it
+	    runs, and so shows this change too. Any thread. */
+	void postViewUpdate (ViewUpdate kind, std::function<void (QuorvantaTesselController&)> update);
+
+	/** The views of one editor that the rules drive. Not owned: the editor's frame owns them. */
+	struct EditorViews
+	{
+		explicit EditorViews (EditorView* editor) : editor (editor) {}
+
+		EditorView* const editor; // only compared, never called
+
+		VSTGUI::CTextLabel* messageLabel {nullptr};
+		VSTGUI::CTextLabel* offlineLabel {nullptr};
+		VSTGUI::CTextLabel* generatingLabel {nullptr};
+		VSTGUI::CTextLabel* versionLabel {nullptr};
+		VSTGUI::COptionMenu* keyMenu {nullptr};
+		VSTGUI::COptionMenu* scaleMenu {nullptr};
+		VSTGUI::CViewContainer* footerWaiting {nullptr};
+		VSTGUI::CViewContainer* footerWarning {nullptr};
+		VSTGUI::CViewContainer* footerError {nullptr};
+		VSTGUI::CViewContainer* footerConnected {nullptr};
+		VSTGUI::CAutoAnimation* waitingAnimation {nullptr};
+		std::array<VSTGUI::CKickButton*, 8> trackButtons {};
+		VSTGUI::CViewContainer* trackPanel {nullptr};
+		VSTGUI::CViewContainer* generationPanel {nullptr};
+		VSTGUI::CViewContainer* keyPanel {nullptr};
+		VSTGUI::CTextButton* generateButton {nullptr};
+		VSTGUI::CTextButton* offlineButton {nullptr};
+		VSTGUI::CTextButton* enableDAWModeButton {nullptr};
+		VSTGUI::CAutoAnimation* generateButtonAnimation {nullptr};
+		VSTGUI::CAutoAnimation* generatingAnimation {nullptr};
+		VSTGUI::CAutoAnimation* offlineAnimation {nullptr};
+
+		template <typename F>
+		void forEachReference (F&& f);
+	};
+
+	// UI thread.
+	/** The views of editor; null when it registered none. */
+	EditorViews* findViews (EditorView* editor);
+
+	// UI thread: the view rules for one editor's views. Each reads the state when it runs and
+	// skips missing views.
 	FooterState getFooterState () const;
-	void updateFooter ();
-	void updateGenerateButton ();
-	void updatePanels ();
-	void updateMessageLabel ();
-	void updateTrackButtons ();
-	void setKey (int key);
-	void setScale (int scale);
+	void updateFooter (EditorViews& views);
+	void updateGenerateButton (EditorViews& views);
+	void updatePanels (EditorViews& views);
+	void updateMessageLabel (EditorViews& views);
+	void updateTrackButtons (EditorViews& views);
+	void setKey (EditorViews& views, int key);
+	void setScale (EditorViews& views, int scale);
 	void setMenuEnabled (VSTGUI::COptionMenu* menu, bool enabled);
 	std::string copyReceivedText ();
 
-	template <typename F>
-	void forEachViewReference (F&& f);
-
-	// UI thread only. Not owned: the editor's frame owns the views.
-	VSTGUI::CTextLabel* messageLabel {nullptr};
-	VSTGUI::CTextLabel* offlineLabel {nullptr};
-	VSTGUI::CTextLabel* generatingLabel {nullptr};
-	VSTGUI::CTextLabel* versionLabel {nullptr};
-	VSTGUI::COptionMenu* keyMenu {nullptr};
-	VSTGUI::COptionMenu* scaleMenu {nullptr};
-	VSTGUI::CViewContainer* footerWaiting {nullptr};
-	VSTGUI::CViewContainer* footerWarning {nullptr};
-	VSTGUI::CViewContainer* footerError {nullptr};
-	VSTGUI::CViewContainer* footerConnected {nullptr};
-	VSTGUI::CAutoAnimation* waitingAnimation {nullptr};
-	std::array<VSTGUI::CKickButton*, 8> trackButtons {};
-	VSTGUI::CViewContainer* trackPanel {nullptr};
-	VSTGUI::CViewContainer* generationPanel {nullptr};
-	VSTGUI::CViewContainer* keyPanel {nullptr};
-	VSTGUI::CTextButton* generateButton {nullptr};
-	VSTGUI::CTextButton* offlineButton {nullptr};
-	VSTGUI::CTextButton* enableDAWModeButton {nullptr};
-	VSTGUI::CAutoAnimation* generateButtonAnimation {nullptr};
-	VSTGUI::CAutoAnimation* generatingAnimation {nullptr};
-	VSTGUI::CAutoAnimation* offlineAnimation {nullptr};
+	// UI thread only: the views of every editor that registered some, from its first view until
+	// it is destroyed. Updates reach them all, so every open editor shows the state.
+	std::list<EditorViews> editorViews;
 
 	// Written on the delivering thread, read on the UI thread.
 	std::atomic<int32> serverStatus {0};
@@ -154,14 +191,26 @@ private:
 	std::mutex receivedTextMutex;
 	std::atomic<int32> trackIndex {-1};
 	std::atomic<bool> dawMode {false};
+	// The menus' last reported state, for the waiting menu updates. Enabling is also applied
+	// when an editor opens: 1 on, 0 off, -1 until reported (the description's state holds).
+	std::atomic<int32> reportedKey {0};
+	std::atomic<int32> reportedScale {0};
+	std::atomic<int32> keyEnabled {-1};
+	std::atomic<int32> scaleEnabled {-1};
+	// Set while an update of that kind waits in the queue.
+	std::array<std::atomic<bool>, kNumViewUpdates> updatePending {};
 
 	// Host UI thread only: loaded and saved with the controller's state, shown nowhere.
 	TChar messageText[128] {};
 	static_assert (sizeof (messageText) == 256, "the state holds 128 UTF-16 code units");
 
-	// The queue outlives every controller: its closures hold this weakly and find it empty once
-	// the destructor has run. Both happen on the UI thread, so a closure never sees it expire
-	// while it runs.
+	// The module's queue, held from the first successful initialize on. Set on the UI thread
+	// before the processor is connected; read by posts on any thread.
+	std::shared_ptr<UIThreadQueue> uiThreadQueue;
+
+	// The queue outlives this controller when other controllers hold it: its closures hold this
+	// weakly and find it empty once the destructor has run. Both happen on the UI thread, so a
+	// closure never sees it expire while it runs.
 	std::shared_ptr<QuorvantaTesselController> alive;
 };
 

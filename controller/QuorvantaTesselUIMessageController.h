@@ -14,18 +14,24 @@
 namespace Steinberg {
 namespace Vst {
 
+class EditorView;
+
 template <typename Controller>
 class QuorvantaTesselUIMessageController : public VSTGUI::IController, public VSTGUI::ViewListenerAdapter
 {
 public:
-	/** controller: not owned, and outlives the editor's views. */
-	explicit QuorvantaTesselUIMessageController (Controller* controller) : controller (controller) {}
+	/** controller: not owned, and outlives the editor's views. editor: the editor whose views
+	    these are, only handed on to the controller. */
+	QuorvantaTesselUIMessageController (Controller* controller, EditorView* editor)
+	: controller (controller), editor (editor)
+	{
+	}
 	~QuorvantaTesselUIMessageController () noexcept override = default;
 
 	// Commands go out at the end of an edit only; values change nothing in the controller.
 	void valueChanged (VSTGUI::CControl* /*control*/) override {}
 	void controlBeginEdit (VSTGUI::CControl* /*control*/) override {}
-	void controlEndEdit (VSTGUI::CControl* control) override { controller->handleControlEndEdit (control); }
+	void controlEndEdit (VSTGUI::CControl* control) override { controller->handleControlEndEdit (control, editor); }
 
 	/** A LinkTextButton for a node of that class; nullptr leaves every other node to the
 	    description. */
@@ -35,12 +41,13 @@ public:
 	VSTGUI::CView* verifyView (VSTGUI::CView* view, const VSTGUI::UIAttributes& attributes,
 	                           const VSTGUI::IUIDescription* /*description*/) override
 	{
-		controller->registerView (view, attributes);
+		controller->registerView (view, attributes, editor);
 		return view;
 	}
 
 private:
 	Controller* const controller;
+	EditorView* const editor;
 };
 
 template <typename Controller>

@@ -1,10 +1,10 @@
 #include "controller/UIThreadQueue.h"
 
-#include <utility>
-
 namespace {
-// The module's one queue, shared by every controller and editor in the process.
-std::shared_ptr<UIThreadQueue> gUIThreadQueue;
+// The module's one queue, shared by every controller and editor in the process and owned by the
+// controllers: it goes with the last of them.
+std::mutex moduleQueueMutex;
+std::weak_ptr<UIThreadQueue> moduleQueue;
 } // namespace
 
 UIThreadQueue::UIThreadQueue () : ownerThreadId (std::this_thread::get_id ())
@@ -39,12 +39,26 @@ void UIThreadQueue::clear ()
 	tasks.clear ();
 }
 
-std::shared_ptr<UIThreadQueue> currentUIThreadQueue ()
+size_t UIThreadQueue::size () const
 {
-	return std::atomic_load (&gUIThreadQueue);
+	std::lock_guard<std::mutex> lock (mutex);
+	return tasks.size ();
 }
 
-void replaceUIThreadQueue (std::shared_ptr<UIThreadQueue> queue)
+std::shared_ptr<UIThreadQueue> shareUIThreadQueue ()
 {
-	std::atomic_store (&gUIThreadQueue, std::move (queue));
+	std::lock_guard<std::mutex> lock (moduleQueueMutex);
+	auto queue = moduleQueue.lock ();
+	if (!queue)
+	{
+		queue = std::make_shared<UIThreadQueue> ();
+		moduleQueue = queue;
+	}
+	return queue;
+}
+
+std::shared_ptr<UIThreadQueue> currentUIThreadQueue ()
+{
+	std::lock_guard<std::mutex> lock (moduleQueueMutex);
+	return moduleQueue.lock ();
 }

@@ -1,6 +1,7 @@
 // Carries view updates from whatever thread learns of a change onto the host's UI thread.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -24,15 +25,21 @@ public:
 	/** Any thread. Discards the waiting tasks. */
 	void clear ();
 
+	/** Any thread. How many tasks wait for a drain. */
+	size_t size () const;
+
 	bool isOwnerThread () const { return std::this_thread::get_id () == ownerThreadId; }
 
 private:
 	const std::thread::id ownerThreadId;
 	std::deque<Task> tasks;
-	std::mutex mutex;
+	mutable std::mutex mutex;
 };
 
-/** The module's current queue; each controller's initialize replaces it. Read and replace it only
-    through these two, which are safe against each other on any thread. */
+/** The module's one queue, made on the calling thread (the host's UI thread) when nobody holds it
+    yet. Each controller holds it from its initialize on, so it stays, with its waiting tasks, while
+    any controller lives. Any thread. */
+std::shared_ptr<UIThreadQueue> shareUIThreadQueue ();
+
+/** The module's queue while anyone holds it, else null. Any thread. */
 std::shared_ptr<UIThreadQueue> currentUIThreadQueue ();
-void replaceUIThreadQueue (std::shared_ptr<UIThreadQueue> queue);

@@ -59,7 +59,7 @@ TEST_F (Commands, EachTagSendsItsMessage)
 	    {"a track button", [&] { click (70, 10); }, {}},
 	    {"an untagged button", [&] { click (220, 130); }, {}},
 	    {"the offline button",
-	     [&] { host.controller->handleControlEndEdit (control<CTextButton> (kOfflineButtonTag)); }, {}},
+	     [&] { host.controller->handleControlEndEdit (control<CTextButton> (kOfflineButtonTag), editor->editor); }, {}},
 	};
 	for (const auto& c : cases)
 	{
@@ -84,10 +84,10 @@ TEST_F (Commands, ValuesAreTruncatedTowardZero)
 	for (float value : {2.9f, 11.f, 0.f})
 	{
 		scale.setValue (value);
-		host.controller->handleControlEndEdit (&scale);
+		host.controller->handleControlEndEdit (&scale, editor->editor);
 	}
 	EXPECT_EQ (host.peer->take (), (Sent {"ScaleOption Value=2", "ScaleOption Value=11", "ScaleOption Value=0"}));
-	host.controller->handleControlEndEdit (nullptr);
+	host.controller->handleControlEndEdit (nullptr, editor->editor);
 	EXPECT_TRUE (host.peer->take ().empty ());
 }
 

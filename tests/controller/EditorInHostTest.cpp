@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace Steinberg;
 using namespace std::chrono_literals;
 using test::Bytes;
@@ -114,6 +116,17 @@ TEST_F (EditorInHost, ShowsTheLinkAndSendsGenerateFromARealClick)
 	unsigned long child = open ();
 	ASSERT_NE (child, 0u) << "one child window inside the host's";
 	ASSERT_TRUE (waitForPixel (child, 470, 300, kWaitingFooter)) << "waiting for the companion";
+	EXPECT_TRUE (window.savePNG (child, TESSEL_SCREENSHOT_DIR "/editor-in-host-offline.png"));
+
+	// Reopened while still offline, with no status change left to apply: the grey offline button
+	// alone, without the violet Generate button over it.
+	close ();
+	child = open ();
+	ASSERT_NE (child, 0u);
+	ASSERT_TRUE (waitForPixel (child, 470, 300, kWaitingFooter));
+	const X11Host::Rgb button = window.getPixel (child, kGenerateX - 100, kGenerateY);
+	EXPECT_LT (std::abs (button.blue - button.red), 12) << "grey, not violet: " << int (button.red) << ","
+	                                                     << int (button.green) << "," << int (button.blue);
 
 	peer = tessel.connect ();
 	fromCompanion ({{0x08, 0x01}}); // DAW mode on
@@ -135,6 +148,24 @@ TEST_F (EditorInHost, ShowsTheLinkAndSendsGenerateFromARealClick)
 	EXPECT_EQ (clickGenerate (), (Bytes {0x00, 0x00, 0x00, 0x03, 0x01, 0x00, 0x00}));
 	fromCompanion ({{0x06, 0x0B}, {0x07, 0x01}}); // the last of each
 	EXPECT_EQ (clickGenerate (), (Bytes {0x00, 0x00, 0x00, 0x03, 0x01, 0x0B, 0x01}));
+}
+
+TEST_F (EditorInHost, AViewAskedForItsSizeAndReleasedLeavesTheOpenEditorLive)
+{
+	unsigned long child = open ();
+	ASSERT_NE (child, 0u);
+	// As hosts do before they open another window: a view asked its size and platform, released.
+	IPlugView* asked = tessel.plugin ().controller ()->createView ("editor");
+	ASSERT_NE (asked, nullptr);
+	ViewRect size;
+	EXPECT_EQ (asked->getSize (&size), kResultTrue);
+	EXPECT_EQ (asked->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
+	asked->release ();
+
+	peer = tessel.connect ();
+	fromCompanion ({{0x08, 0x01}}); // DAW mode on
+	ASSERT_TRUE (waitForPixel (child, kDotX, kDotY, kConnectedDot)) << "Footer Connected";
+	EXPECT_EQ (clickGenerate (), (Bytes {0x00, 0x00, 0x00, 0x03, 0x01, 0x00, 0x00}));
 }
 
 } // namespace

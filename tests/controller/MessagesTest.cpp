@@ -159,6 +159,16 @@ TEST_F (Messages, EnablingTheMenus)
 		EXPECT_EQ (scaleMenu ()->getMouseEnabled (), s.scaleOn);
 		EXPECT_FLOAT_EQ (scaleMenu ()->getAlphaValue (), s.scaleOn ? 1.f : .5f);
 	}
+
+	// A new editor starts as the application last said, with no update left to apply.
+	host.sendFromServer ("KeyEnabledChanged", "Value", 0);
+	editor->tick ();
+	editor->close ();
+	openEditor ();
+	EXPECT_FALSE (keyMenu ()->getMouseEnabled ());
+	EXPECT_FLOAT_EQ (keyMenu ()->getAlphaValue (), .5f);
+	EXPECT_TRUE (scaleMenu ()->getMouseEnabled ());
+	EXPECT_FLOAT_EQ (scaleMenu ()->getAlphaValue (), 1.f);
 }
 
 TEST_F (Messages, ViewsChangeOnlyOnTheUIThread)
@@ -198,6 +208,61 @@ TEST_F (Messages, UpdatesWaitingWhileNoEditorIsOpenRunAtItsFirstTick)
 	EXPECT_FLOAT_EQ (control<CKickButton> (kFirstTrackButtonTag + 2)->getAlphaValue (), 1.f);
 }
 
+TEST_F (Messages, WhileNoEditorIsOpenOneUpdateOfEachKindWaits)
+{
+	// A companion that keeps sending while the editor is closed must not grow the host.
+	testing::internal::CaptureStderr ();
+	std::thread ([&] {
+		auto* controller = host.controller;
+		for (int i = 0; i <= 999; ++i)
+		{
+			const bool odd = i % 2;
+			controller->notify (host.message ("ServerStatusChanged", "Status", odd ? 3 : 4));
+			controller->notify (host.message ("TrackIndexChanged", "Value", i));
+			controller->notify (host.message ("GenerationStatusChanged", "Value", odd ? 2 : 1));
+			controller->notify (host.message ("DAWModeChanged", "Value", odd));
+			controller->notify (host.message ("KeyChanged", "Value", i % 12));
+			controller->notify (host.message ("ScaleChanged", "Value", odd));
+			controller->notify (host.message ("KeyEnabledChanged", "Value", !odd));
+			controller->notify (host.message ("ScaleEnabledChanged", "Value", odd));
+			controller->notify (host.text ("text " + std::to_string (i)));
+		}
+	}).join ();
+	testing::internal::GetCapturedStderr ();
+	EXPECT_EQ (currentUIThreadQueue ()->size (), 9u) << "one for each of the nine kinds";
+
+	// The editor opened afterwards shows the last of everything.
+	openEditor ();
+	editor->tick ();
+	EXPECT_EQ (editor->container (kFooterConnected)->getAlphaValue (), 1.f);
+	EXPECT_TRUE (control<CTextLabel> (kMessageLabelTag)->isVisible ());
+	EXPECT_EQ (control<CTextLabel> (kMessageLabelTag)->getText ().getString (), "text 999");
+	EXPECT_FLOAT_EQ (control<CKickButton> (kFirstTrackButtonTag + 7)->getAlphaValue (), 1.f);
+	EXPECT_EQ (keyMenu ()->getCurrentIndex (), 3);
+	EXPECT_EQ (scaleMenu ()->getCurrentIndex (), 1);
+	EXPECT_FALSE (keyMenu ()->getMouseEnabled ());
+	EXPECT_TRUE (scaleMenu ()->getMouseEnabled ());
+	EXPECT_EQ (currentUIThreadQueue ()->size (), 0u);
+}
+
+TEST_F (Messages, ASecondInstanceKeepsTheOpenEditorsPendingUpdates)
+{
+	openEditor ();
+	host.sendFromServer ("ServerStatusChanged", "Status", 3);
+	host.sendFromServer ("DAWModeChanged", "Value", 1);
+	host.sendFromServer ("KeyChanged", "Value", 4);
+	ControllerHost other;
+	editor->tick ();
+	EXPECT_EQ (editor->container (kFooterConnected)->getAlphaValue (), 1.f);
+	EXPECT_EQ (keyMenu ()->getCurrentIndex (), 4);
+
+	// Gone again, the other instance takes nothing with it.
+	host.sendFromServer ("DAWModeChanged", "Value", 0);
+	other.destroy ();
+	editor->tick ();
+	EXPECT_EQ (editor->container (kFooterWarning)->getAlphaValue (), 1.f);
+}
+
 TEST_F (Messages, AReopenedEditorHasFreshMenus)
 {
 	openEditor ();
@@ -235,7 +300,7 @@ TEST_F (Messages, ClosuresAfterTheEditorClosedChangeNothing)
 
 TEST_F (Messages, ClosuresOfADestroyedControllerDoNothing)
 {
-	// A second instance's initialize makes its queue the current one for both.
+	// Both instances post into the module's one queue.
 	ControllerHost other;
 	openEditor ();
 	host.sendFromServer ("ServerStatusChanged", "Status", 3);

@@ -76,6 +76,14 @@ TEST_F (ShippedEditor, HoldsEveryViewTheControllerUses)
 	EXPECT_TRUE (editor->control<CAutoAnimation> (kWaitingAnimationTag)->isAnimationRunning ());
 }
 
+TEST_F (ShippedEditor, FirstOpenWhileOfflineShowsOneButton)
+{
+	// No status has arrived: the grey offline button alone, no violet Generate button over it.
+	const CColor button = pixel (244, 195, "editor-first-open-offline");
+	EXPECT_LT (std::abs (button.blue - button.red), 12)
+	    << int (button.red) << "," << int (button.green) << "," << int (button.blue);
+}
+
 TEST_F (ShippedEditor, FootersAndPanelsFollowTheLink)
 {
 	// The footer's status dot, and blank spots of the track and key panels.

@@ -147,6 +147,8 @@ TEST_F (SubControllers, LinkTextButtonChangesColourUnderTheMouse)
 {
 	auto full = link (1);
 	ASSERT_NE (full, nullptr);
+	// Tagged as the Generate button, which shows only while connected.
+	host.send ("ServerStatusChanged", "Status", 3);
 	editor->frame.move (50, 30);
 	EXPECT_EQ (full->getTextColor (), CColor (255, 0, 0));
 	editor->frame.move (250, 90);

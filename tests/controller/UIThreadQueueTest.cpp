@@ -60,9 +60,23 @@ TEST (UIThreadQueue, APostDuringADrainRunsAtTheFollowingOne)
 	EXPECT_EQ (late, 1);
 }
 
-TEST (UIThreadQueue, ReplacingTheCurrentQueueIsSafeWhileOthersPost)
+TEST (UIThreadQueue, TheModuleKeepsOneQueueWhileAnyoneHoldsIt)
 {
-	replaceUIThreadQueue (std::make_shared<UIThreadQueue> ());
+	auto first = shareUIThreadQueue ();
+	auto second = shareUIThreadQueue ();
+	EXPECT_EQ (first, second);
+	std::thread ([&] { first->post ([] {}); }).join ();
+	first.reset ();
+	EXPECT_EQ (currentUIThreadQueue (), second);
+	EXPECT_EQ (second->size (), 1u) << "what waits stays with the queue";
+	second.reset ();
+	EXPECT_EQ (currentUIThreadQueue (), nullptr);
+	EXPECT_EQ (shareUIThreadQueue ()->size (), 0u) << "a new one once nobody held it";
+}
+
+TEST (UIThreadQueue, SharingAndLettingGoIsSafeWhileOthersPost)
+{
+	auto held = shareUIThreadQueue ();
 	std::atomic<bool> stop {false};
 	std::thread poster ([&] {
 		while (!stop)
@@ -70,12 +84,14 @@ TEST (UIThreadQueue, ReplacingTheCurrentQueueIsSafeWhileOthersPost)
 				q->post ([] {});
 	});
 	for (int i = 0; i < 1000; ++i)
-		replaceUIThreadQueue (std::make_shared<UIThreadQueue> ());
+	{
+		auto extra = shareUIThreadQueue ();
+		held = (i % 2) ? nullptr : extra;
+	}
 	stop = true;
 	poster.join ();
-	ASSERT_TRUE (currentUIThreadQueue ());
-	currentUIThreadQueue ()->drain ();
-	replaceUIThreadQueue (nullptr);
+	if (auto q = currentUIThreadQueue ())
+		q->drain ();
 }
 
 } // namespace

@@ -105,18 +105,30 @@ TEST_F (ViewRules, FollowTheLinkAndGenerationState)
 	}
 }
 
-TEST_F (ViewRules, OpeningTheEditorAppliesAllButTheButtonRule)
+TEST_F (ViewRules, OpeningTheEditorShowsTheCurrentState)
 {
-	// Status 0 from initialize: the footer and panels follow it at once, while the Generate and
-	// offline buttons keep what the description gives them until a status or generation change.
+	// Status 0 from initialize: offline, so the offline button takes the Generate button's place.
 	EXPECT_EQ (editor->container (kFooterWaiting)->getAlphaValue (), 1.f);
 	EXPECT_EQ (editor->container (kFooterConnected)->getAlphaValue (), 0.f);
 	EXPECT_TRUE (runs (control<CAutoAnimation> (kWaitingAnimationTag)));
 	EXPECT_FALSE (editor->container (kTrackPanel)->getMouseEnabled ());
-	EXPECT_TRUE (shown (control<CTextButton> (kGenerateTag)));
+	EXPECT_FALSE (shown (control<CTextButton> (kGenerateTag)));
 	EXPECT_TRUE (shown (control<CTextButton> (kOfflineButtonTag)));
+	EXPECT_FALSE (shown (control<CAutoAnimation> (kGenerateButtonAnimationTag)));
 	EXPECT_FALSE (runs (control<CAutoAnimation> (kGenerateButtonAnimationTag)));
 	EXPECT_EQ (control<CTextLabel> (kVersionLabelTag)->getText ().getString (), "1.0.2");
+
+	// Reopened while connected and generating: right before the first tick of its timer.
+	editor->close ();
+	host.sendFromServer ("ServerStatusChanged", "Status", 3);
+	host.sendFromServer ("GenerationStatusChanged", "Value", 1);
+	openEditor ();
+	auto generate = control<CTextButton> (kGenerateTag);
+	EXPECT_TRUE (shown (generate));
+	EXPECT_EQ (generate->getTitle ().getString (), "");
+	EXPECT_FALSE (shown (control<CTextButton> (kOfflineButtonTag)));
+	EXPECT_TRUE (shown (control<CAutoAnimation> (kGenerateButtonAnimationTag)));
+	EXPECT_TRUE (runs (control<CAutoAnimation> (kGenerateButtonAnimationTag)));
 }
 
 TEST_F (ViewRules, TrackButtonsHighlightTheIndexModuloEight)
@@ -169,6 +181,71 @@ TEST_F (ViewRules, RepeatedValuesPostNothing)
 	editor->tick ();
 	EXPECT_EQ (editor->container (kFooterWarning)->getAlphaValue (), 1.f);
 	EXPECT_EQ (connected->getAlphaValue (), 0.f);
+}
+
+// Each editor's views belong to that editor: a host may make views it never attaches, or open a
+// second window of the plug-in.
+class Editors : public EditorFixture
+{
+protected:
+	void SetUp () override { openEditor (); }
+
+	std::vector<std::string> clickGenerate (OpenEditor& e)
+	{
+		host.peer->take ();
+		e.frame.click (150, 60);
+		return host.peer->take ();
+	}
+	static float connectedFooter (OpenEditor& e) { return e.container (kFooterConnected)->getAlphaValue (); }
+};
+
+TEST_F (Editors, AViewMadeAndReleasedWithoutAttachingLeavesTheOpenOneLive)
+{
+	// As a host asks a view its size, then lets it go.
+	Steinberg::IPlugView* asked = host.controller->createView ("editor");
+	ASSERT_NE (asked, nullptr);
+	Steinberg::ViewRect size;
+	EXPECT_EQ (asked->getSize (&size), Steinberg::kResultTrue);
+	asked->release ();
+
+	host.sendFromServer ("ServerStatusChanged", "Status", 3);
+	host.sendFromServer ("DAWModeChanged", "Value", 1);
+	editor->tick ();
+	EXPECT_EQ (connectedFooter (*editor), 1.f);
+	EXPECT_TRUE (editor->container (kTrackPanel)->getMouseEnabled ());
+	EXPECT_TRUE (editor->container (kGenerationPanel)->getMouseEnabled ());
+	EXPECT_EQ (clickGenerate (*editor), (std::vector<std::string> {"Generate Key=0 Scale=0"}));
+}
+
+TEST_F (Editors, TwoOpenEditorsBothShowTheStateAndSendTheirOwnMenus)
+{
+	host.send ("KeyChanged", "Value", 5);
+	OpenEditor second (host.controller);
+	EXPECT_EQ (keyMenu ()->getCurrentIndex (), 5) << "opening another editor leaves this one alone";
+	EXPECT_EQ (second.control<COptionMenu> (kKeyOptionTag)->getCurrentIndex (), 0);
+
+	host.sendFromServer ("ServerStatusChanged", "Status", 3);
+	host.sendFromServer ("DAWModeChanged", "Value", 1);
+	host.sendFromServer ("KeyChanged", "Value", 7);
+	second.tick ();
+	for (OpenEditor* e : {editor.get (), &second})
+	{
+		EXPECT_EQ (connectedFooter (*e), 1.f);
+		EXPECT_EQ (e->control<COptionMenu> (kKeyOptionTag)->getCurrentIndex (), 7);
+		EXPECT_TRUE (e->control<CTextButton> (kGenerateTag)->isVisible ());
+	}
+
+	second.control<COptionMenu> (kKeyOptionTag)->chooseEntry (2);
+	EXPECT_EQ (clickGenerate (*editor), (std::vector<std::string> {"Generate Key=7 Scale=0"}));
+	EXPECT_EQ (clickGenerate (second), (std::vector<std::string> {"Generate Key=2 Scale=0"}));
+
+	// Closed, the second takes only its own views along.
+	second.close ();
+	host.sendFromServer ("DAWModeChanged", "Value", 0);
+	editor->tick ();
+	EXPECT_EQ (connectedFooter (*editor), 0.f);
+	EXPECT_EQ (editor->container (kFooterWarning)->getAlphaValue (), 1.f);
+	EXPECT_FALSE (editor->container (kTrackPanel)->getMouseEnabled ());
 }
 
 } // namespace

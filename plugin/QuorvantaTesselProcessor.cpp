@@ -9,6 +9,7 @@
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
 #include <algorithm>
@@ -160,8 +161,12 @@ tresult PLUGIN_API QuorvantaTesselProcessor::disconnect (IConnectionPoint* other
 	return AudioEffect::disconnect (other);
 }
 
-tresult PLUGIN_API QuorvantaTesselProcessor::setState (IBStream* /*state*/)
+tresult PLUGIN_API QuorvantaTesselProcessor::setState (IBStream* state)
 {
+	// A stream shorter than the flag leaves Bypass as it is.
+	int32 flag = 0;
+	if (state && IBStreamer (state, kLittleEndian).readInt32 (flag))
+		bypass.store (flag != 0);
 	return kResultOk;
 }
 
@@ -170,7 +175,7 @@ tresult PLUGIN_API QuorvantaTesselProcessor::getState (IBStream* state)
 	if (!state)
 		return kInvalidArgument;
 	IBStreamer streamer (state, kLittleEndian);
-	streamer.writeInt32 (bypass ? 1 : 0);
+	streamer.writeInt32 (bypass.load () ? 1 : 0);
 	return kResultOk;
 }
 
@@ -257,6 +262,9 @@ void QuorvantaTesselProcessor::handleEvent (Quorvanta::Event event)
 	}
 	if (isPlaying.load ())
 		return;
+	// Bypassed, the module starts nothing; a note off may still end a note it started before.
+	if (bypass.load () && event.type != Quorvanta::MidiEventType::NoteOff)
+		return;
 	if (auto vstEvent = makeVstEvent (event, 0))
 		enqueue (*vstEvent);
 }
@@ -336,19 +344,46 @@ tresult QuorvantaTesselProcessor::sendScaleEnabledChanged (bool enabled)
 
 tresult PLUGIN_API QuorvantaTesselProcessor::process (ProcessData& data)
 {
+	if (data.inputParameterChanges)
+		contained ([&] { readBypass (*data.inputParameterChanges); });
+	const bool bypassed = bypass.load ();
+	if (bypassed && !bypassApplied)
+	{
+		// Like a stop: what the module started ends at the block's start.
+		contained ([&] { releaseActiveNotes (0); });
+	}
+	bypassApplied = bypassed;
+
 	contained ([&] { passThrough (data); });
 	if (const ProcessContext* context = data.processContext)
 	{
 		bool playing = isPlaying.load ();
 		bool playStateChanged = false;
 		reportTransport (*context, data.numSamples, playing, playStateChanged);
-		contained ([&] { playScheduled (*context, data.numSamples, playing, playStateChanged); });
+		contained ([&] { playScheduled (*context, data.numSamples, playing, playStateChanged, bypassed); });
 	}
 	if (data.outputEvents)
 		contained ([&] { drainEventQueue (*data.outputEvents); });
 	if (data.processContext)
 		lastProjectTimeSamples = data.processContext->projectTimeSamples;
 	return kResultOk;
+}
+
+void QuorvantaTesselProcessor::readBypass (IParameterChanges& changes)
+{
+	const int32 count = changes.getParameterCount ();
+	for (int32 i = 0; i < count; ++i)
+	{
+		IParamValueQueue* queue = changes.getParameterData (i);
+		if (!queue || queue->getParameterId () != kBypassId)
+			continue;
+		// The whole block follows the value its last point leaves.
+		const int32 points = queue->getPointCount ();
+		int32 sampleOffset = 0;
+		ParamValue value = 0;
+		if (points > 0 && queue->getPoint (points - 1, sampleOffset, value) == kResultOk)
+			bypass.store (value >= 0.5);
+	}
 }
 
 void QuorvantaTesselProcessor::passThrough (ProcessData& data)
@@ -437,7 +472,7 @@ void QuorvantaTesselProcessor::reportTransport (const ProcessContext& context, i
 }
 
 void QuorvantaTesselProcessor::playScheduled (const ProcessContext& context, int32 numSamples, bool playing,
-                                              bool playStateChanged)
+                                              bool playStateChanged, bool bypassed)
 {
 	// A request made while this block runs stays set for the next block, so none is lost.
 	const bool releaseDue = releaseAllPending.exchange (false) || (playStateChanged && !playing);
@@ -448,13 +483,17 @@ void QuorvantaTesselProcessor::playScheduled (const ProcessContext& context, int
 		if (Quorvanta::LoopWindow::make (loopCursor, context.projectTimeMusic, transportInfo.load ().tempo,
 		                                 context.sampleRate, numSamples, loopLength.load (), window))
 		{
+			// Bypassed, nothing fires but the cursor keeps following the host, so that the
+			// schedule plays on from the host's position once Bypass is off.
 			std::lock_guard<std::mutex> lock (scheduleMutex);
-			fireScheduled (window, false);
+			if (!bypassed)
+				fireScheduled (window, false);
 			if (window.wraps)
 			{
 				// Notes sounding at the loop's end stop there; the next pass starts clean.
 				releaseActiveNotes (window.wrapOffset ());
-				fireScheduled (window, true);
+				if (!bypassed)
+					fireScheduled (window, true);
 			}
 			loopCursor = window.wrappedEnd;
 		}

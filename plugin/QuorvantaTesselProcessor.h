@@ -58,6 +58,8 @@ public:
 	uint64 droppedOutputEvents () const { return droppedEvents.load (std::memory_order_relaxed); }
 
 	static constexpr size_t kMaxQueuedEvents = 4096;
+	/** The controller's "Bypass" parameter, which the host hands to process. */
+	static constexpr ParamID kBypassId = 2;
 
 private:
 	// Server thread: the link's handlers.
@@ -70,11 +72,12 @@ private:
 	void sendTextToController (const std::string& text);
 
 	// Audio thread: the steps of one block.
+	void readBypass (IParameterChanges& changes);
 	void passThrough (ProcessData& data);
 	void reportTransport (const ProcessContext& context, int32 numSamples, bool& playing,
 	                      bool& playStateChanged);
 	void playScheduled (const ProcessContext& context, int32 numSamples, bool playing,
-	                    bool playStateChanged);
+	                    bool playStateChanged, bool bypassed);
 	void fireScheduled (const Quorvanta::LoopWindow& window, bool afterWrap);
 	void fire (const Quorvanta::Event& event, int32 sampleOffset);
 	void releaseActiveNotes (int32 sampleOffset);
@@ -83,7 +86,10 @@ private:
 	// Any thread.
 	void enqueue (const Event& event);
 
-	bool bypass = false;
+	// The host's Bypass: set by process from the parameter and by setState, saved by getState.
+	std::atomic<bool> bypass {false};
+	// Audio thread: whether the last block was bypassed.
+	bool bypassApplied = false;
 	std::deque<Event> eventQueue;
 	std::mutex eventQueueMutex;
 	// Server thread appends and empties (by swap); the audio thread walks it under the same lock.

@@ -3,6 +3,7 @@
 #include "Tessel.h"
 
 #include "host/messages.h"
+#include "host/parameterchanges.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -109,6 +110,65 @@ TEST (Processor, BusesStateAndProcessingAnswers)
 	EXPECT_EQ (requirements->getProcessContextRequirements (), 1484u);
 	EXPECT_EQ (plugin.processor ()->getLatencySamples (), 0u);
 	EXPECT_EQ (plugin.processor ()->getTailSamples (), 0u);
+}
+
+TEST (Processor, KeepsSavesAndRestoresTheHostsBypass)
+{
+	tessel::Tessel tessel;
+	auto& plugin = tessel.plugin ();
+	auto saved = [&] {
+		Bytes8 state;
+		EXPECT_EQ (plugin.getComponentState (state), kResultOk);
+		return state;
+	};
+
+	// setState: four bytes set the flag (any non-zero value is on); fewer leave it as it was.
+	struct
+	{
+		Bytes8 loaded;
+		Bytes8 saved;
+	} const states[] = {
+	    {{1, 0, 0, 0}, {1, 0, 0, 0}}, {{0, 0, 0, 0}, {0, 0, 0, 0}}, {{0, 1, 0, 0}, {1, 0, 0, 0}},
+	    {{1, 0}, {1, 0, 0, 0}},       {{}, {1, 0, 0, 0}},           {{0, 0, 0, 0, 1}, {0, 0, 0, 0}},
+	};
+	for (const auto& c : states)
+	{
+		EXPECT_EQ (plugin.setComponentState (c.loaded), kResultOk);
+		EXPECT_EQ (saved (), c.saved) << c.loaded.size () << " bytes";
+	}
+
+	// process: the last point of the block wins, whatever the other parameters do.
+	struct
+	{
+		std::vector<std::pair<int32, double>> points;
+		Bytes8 saved;
+	} const blocks[] = {
+	    {{{0, 1.0}}, {1, 0, 0, 0}},
+	    {{{0, 1.0}, {100, 0.0}}, {0, 0, 0, 0}},
+	    {{{0, 0.0}, {100, 0.7}}, {1, 0, 0, 0}},
+	    {{}, {1, 0, 0, 0}},
+	    {{{5, 0.2}}, {0, 0, 0, 0}},
+	};
+	for (const auto& b : blocks)
+	{
+		auto changes = owned (new TestHost::ParameterChanges);
+		changes->add (7, 0, 1.0);
+		for (const auto& [offset, value] : b.points)
+			changes->add (2, offset, value);
+		TestHost::ProcessOptions options;
+		options.inputParameterChanges = changes;
+		plugin.process (512, &tessel.transport.context (), options);
+		EXPECT_EQ (saved (), b.saved) << b.points.size () << " points";
+	}
+
+	// The host's round trip: the controller shows what the processor saved.
+	auto changes = owned (new TestHost::ParameterChanges);
+	changes->add (2, 0, 1.0);
+	TestHost::ProcessOptions options;
+	options.inputParameterChanges = changes;
+	plugin.process (512, &tessel.transport.context (), options);
+	ASSERT_EQ (plugin.controllerSetComponentState (saved ()), kResultOk);
+	EXPECT_EQ (plugin.controller ()->getParamNormalized (2), 1.0);
 }
 
 TEST (Processor, TheLinkStartsOnceOnActivationAndStopsOnTermination)

@@ -2,6 +2,9 @@
 // blocks of 6000 samples (a quarter beat), a loop of 4 beats unless a test says otherwise.
 #include "Tessel.h"
 
+#include "host/eventlist.h"
+#include "host/parameterchanges.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -25,6 +28,16 @@ protected:
 
 	tessel::Tessel tessel;
 	test::Peer peer = tessel.connect ();
+
+	/** One block in which the host sets Bypass (parameter 2) at its start. */
+	void blockSettingBypass (bool on)
+	{
+		auto changes = owned (new TestHost::ParameterChanges);
+		changes->add (2, 0, on ? 1.0 : 0.0);
+		TestHost::ProcessOptions options;
+		options.inputParameterChanges = changes;
+		tessel.block (kBlock, options);
+	}
 };
 
 TEST_F (Playback, AWrappingBlockPlaysBothSidesOfTheLoopEndAndReleasesWhatSoundedBeforeIt)
@@ -127,6 +140,56 @@ TEST_F (Playback, AClearReleasesAtOnceAndTheNextBlockWalksOnFromTheOldCursor)
 	// The cursor stayed at 1.25 while the host moved on to 1.5: what lies between is late.
 	tessel.block (kBlock);
 	EXPECT_EQ (tessel.output (), "on61@0 on62@2400");
+}
+
+TEST_F (Playback, BypassEndsWhatSoundsSilencesTheScheduleAndLetsItResumeOnTheBeat)
+{
+	tessel.schedule (peer, {on (1.0, 60), off (1.75, 60), on (2.0, 61), off (2.25, 61), on (3.0, 62)});
+	tessel.playFrom (1.0);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on60@0");
+
+	// Turned on mid-note: the note ends at once, the host's own MIDI still passes.
+	Steinberg::Vst::Event thru = TestHost::noteOn (10, 70, 1.f);
+	thru.busIndex = 1;
+	tessel.plugin ().inputEvents ().addEvent (thru);
+	blockSettingBypass (true);
+	EXPECT_EQ (tessel.output (), "on70@10/bus1 off60@0");
+
+	// Beats 1.5 to 2.5: nothing scheduled fires, the link still reports.
+	tessel.sync (peer);
+	tessel.transport.setChord (48, 60, 0x148);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "");
+	const auto frames = tessel.sync (peer);
+	ASSERT_EQ (frames.size (), 1u);
+	EXPECT_EQ (frames[0].at (0), 0x04);
+	for (int i = 0; i < 3; ++i)
+	{
+		tessel.block (kBlock);
+		EXPECT_EQ (tessel.output (), "") << i;
+	}
+
+	// Off again at beat 2.5: the schedule plays on from the host's position.
+	blockSettingBypass (false);
+	EXPECT_EQ (tessel.output (), "");
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "");
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on62@0");
+}
+
+TEST_F (Playback, BypassedTheApplicationsImmediateEventsStartNothing)
+{
+	tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 60, 100)});
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on60@0");
+	blockSettingBypass (true);
+	// A note off may still end the note started before.
+	tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 61, 100), midiEventBody (-1.0, 0xB0, 7, 100),
+	                        midiEventBody (-1.0, 0x80, 60, 0)});
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "off60@0");
 }
 
 TEST_F (Playback, NothingPlaysWithoutATempo)

@@ -205,6 +205,45 @@ TEST (Processor, TheLinkStartsOnceOnActivationAndStopsOnTermination)
 	EXPECT_TRUE (test::Peer::connect (test::kLinkPort).connected ());
 }
 
+TEST (Processor, ReleasedWithoutTerminateItEndsItsLinkBeforeAnythingElse)
+{
+	tessel::Tessel tessel (false);
+	const auto processorClass = tessel.module ().findClass (kVstAudioEffectClass);
+	ASSERT_TRUE (processorClass);
+	IPtr<IComponent> component = tessel.module ().create<IComponent> (processorClass->cid);
+	ASSERT_TRUE (component);
+	ASSERT_EQ (component->initialize (static_cast<IHostApplication*> (&tessel.host ())), kResultOk);
+	FUnknownPtr<IConnectionPoint> componentPoint (component);
+	FUnknownPtr<IConnectionPoint> controllerPoint (tessel.plugin ().controller ());
+	auto toController = owned (new TestHost::ConnectionProxy (componentPoint));
+	ASSERT_EQ (toController->connect (controllerPoint), kResultOk);
+	ASSERT_EQ (component->setActive (true), kResultOk);
+	test::Peer peer = test::Peer::connect (test::kLinkPort);
+	ASSERT_TRUE (toController->waitFor ("ServerStatusChanged", std::chrono::seconds (10), 1));
+
+	// The handlers are busy while the host lets go: titles, events, clears, DAW mode.
+	Bytes8 frames;
+	for (int i = 0; i < 200; ++i)
+	{
+		const Bytes8 bodies[] = {i % 25 ? tessel::midiEventBody (1.0, 0x90, 60, 100) : Bytes8 {0x02, 'h', 'i'},
+		                         {0x08, 0x00}, {0x0C}, {0x05, 0x01}};
+		for (const Bytes8& body : bodies)
+		{
+			const Bytes8 frame = tessel::frame (body);
+			frames.insert (frames.end (), frame.begin (), frame.end ());
+		}
+	}
+	peer.send (frames);
+	ASSERT_TRUE (toController->waitFor ("TrackIndexChanged", std::chrono::seconds (10)));
+	toController->clearRecorded ();
+	componentPoint = nullptr;
+	component = nullptr;
+
+	// The link is down, and the dying processor reported nothing about its end.
+	EXPECT_TRUE (peer.seesClose ());
+	EXPECT_TRUE (toController->messages ("ServerStatusChanged").empty ());
+}
+
 TEST (Controller, ParameterAndUnit)
 {
 	tessel::Tessel tessel (false);

@@ -67,14 +67,49 @@ TEST_F (Playback, EndingExactlyOnTheLoopEndWrapsWithTheReleaseInsideTheBlock)
 
 TEST_F (Playback, ALaggingCursorPlaysWhatWasPassedOverAndReleasesWhereTheHostReachesTheEnd)
 {
-	tessel.schedule (peer, {loopLengthBody (4.0), on (3.5, 60), on (3.7, 61), on (3.9375, 62)});
+	tessel.schedule (peer, {loopLengthBody (4.0), on (3.5, 60)});
 	tessel.playFrom (3.375);
 	tessel.block (kBlock);
 	EXPECT_EQ (tessel.output (), "on60@3000");
-	// The host jumps a quarter beat further than the block went: the cursor lags at 3.625.
-	tessel.transport.locateMusic (3.875);
+	// A clear holds the cursor at 3.625 for a block while the host moves on to 3.875.
+	tessel.schedule (peer, {{0x0C}, on (3.7, 61), on (3.9375, 62)});
 	tessel.block (kBlock);
-	EXPECT_EQ (tessel.output (), "on61@0 on62@1500 off60@3000 off61@3000 off62@3000");
+	EXPECT_EQ (tessel.output (), "off60@0");
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on61@0 on62@1500 off61@3000 off62@3000");
+}
+
+TEST_F (Playback, AJumpWhilePlayingEndsWhatSoundsAndPlaysOnFromTheNewPosition)
+{
+	tessel.schedule (peer, {on (1.0, 60), on (4.0, 61), on (8.0, 62), on (12.0, 63), on (12.125, 64)});
+	tessel.playFrom (1.0);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on60@0");
+	// Forward without stopping: nothing that was skipped fires.
+	tessel.transport.locateMusic (12.0);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "off60@0 on63@0 on64@3000");
+	// Backward: the events there play again on their beats.
+	tessel.transport.locateMusic (0.75);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "off63@0 off64@0");
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on60@0");
+}
+
+TEST_F (Playback, BlocksOfChangingLengthDoNotCutNotes)
+{
+	tessel.schedule (peer, {on (1.0, 60), off (1.5, 60)});
+	tessel.playFrom (1.0);
+	std::string all;
+	// Half a beat in blocks that grow and shrink, as in a host's split cycle.
+	for (int numSamples : {752, 272, 0, 6000, 64, 4912, 6000})
+	{
+		tessel.block (numSamples);
+		if (!tessel.output ().empty ())
+			all += (all.empty () ? "" : " ") + tessel.output ();
+	}
+	EXPECT_EQ (all, "on60@0 off60@0");
 }
 
 TEST_F (Playback, WithoutALoopEachEventPlaysOnceWhenTheHostPassesIt)
@@ -190,6 +225,49 @@ TEST_F (Playback, BypassedTheApplicationsImmediateEventsStartNothing)
 	                        midiEventBody (-1.0, 0x80, 60, 0)});
 	tessel.block (kBlock);
 	EXPECT_EQ (tessel.output (), "off60@0");
+}
+
+TEST_F (Playback, AFullOutputQueueNeverLeavesANoteSounding)
+{
+	std::vector<tessel::Bytes> bodies {on (1.0, 60)};
+	for (int i = 0; i < 4096; ++i)
+		bodies.push_back (midiEventBody (1.25, 0xB0, 1, 0));
+	bodies.push_back (off (1.3, 60));
+	bodies.push_back (on (1.3, 61));
+	tessel.schedule (peer, bodies);
+	tessel.playFrom (1.0);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on60@0");
+	// No output list: the controllers fill the queue, which refuses the note off and the note on.
+	TestHost::ProcessOptions noOutput;
+	noOutput.noOutputEvents = true;
+	tessel.block (kBlock, noOutput);
+	tessel.block (kBlock);
+	// 60 still sounds and is released; 61 never sounded.
+	tessel.transport.setPlaying (false);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "off60@0");
+}
+
+TEST_F (Playback, TheScheduleTakes65536EventsAndDropsMoreWhileTheLinkStaysUp)
+{
+	std::vector<tessel::Bytes> bodies;
+	for (int i = 0; i < 65536; ++i)
+		bodies.push_back (midiEventBody (100.0, 0xB0, 1, i % 128));
+	bodies.push_back (on (1.0, 60));
+	tessel.schedule (peer, bodies);
+	tessel.playFrom (1.0);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "");
+
+	// Emptied, it takes events again over the same connection.
+	tessel.transport.setPlaying (false);
+	tessel.block (kBlock);
+	tessel.schedule (peer, {{0x0C}, on (1.0, 61)});
+	tessel.block (kBlock);
+	tessel.playFrom (1.0);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on61@0");
 }
 
 TEST_F (Playback, NothingPlaysWithoutATempo)

@@ -33,6 +33,25 @@ struct LoopWindow
 	static bool make (double cursor, double hostBeat, double tempo, double sampleRate,
 	                  std::int32_t numSamples, double loopLength, LoopWindow& window);
 
+	/** The positions due in this block, as two stretches (the second empty unless the block
+	    wraps), tested without branches: cheap enough to ask of every position in the schedule,
+	    in whatever order the positions come. */
+	struct Due
+	{
+		double firstStart, firstEnd, secondStart, secondEnd;
+
+		bool operator() (double p) const
+		{
+			return ((firstStart <= p) & (p < firstEnd)) | ((secondStart <= p) & (p < secondEnd));
+		}
+		/** Whether some position from lowest to highest might be due. */
+		bool mayHold (double lowest, double highest) const
+		{
+			return ((firstStart <= highest) & (lowest < firstEnd)) | ((secondStart <= highest) & (lowest < secondEnd));
+		}
+	};
+	Due due () const;
+
 	/** Where a scheduled position falls; sampleOffset is set for a due position. A position that
 	    is not a number is never due. */
 	Placement place (double position, std::int32_t& sampleOffset) const;

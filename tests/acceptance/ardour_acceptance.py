@@ -5,7 +5,8 @@ it as the instrument of a MIDI track while the companion simulator talks to it o
     ardour_acceptance.py --bundle QuorvantaTessel.vst3 --companion path/to/companion [--runs 2]
 
 Checks: the scanner lists "Quorvanta Tessel" as Instrument|Synth with one stereo output, MIDI in
-and MIDI out; the client receives the session's tempo and both play states; the notes it sends
+and MIDI out; once the client is connected the session changes its tempo, and the client receives
+the new tempo, then both play states carrying it; the notes it sends
 at beats on a two-beat loop come out at the samples those beats fall on, on every pass; the note
 still sounding at the stop is released; a second session in a row works (the port is released).
 """
@@ -32,6 +33,9 @@ NOTES = [(0.0, 0x90, 60, 100), (0.5, 0x80, 60, 0), (1.0, 0x90, 64, 100), (1.5, 0
 # by that much (17 samples at 90 bpm); a block boundary costs one more sample.
 TOLERANCE = 24
 CYCLE = 1024  # the session's process cycle, in samples
+# Bounds for waits that would otherwise hang; no wait lasts this long when things work.
+WAIT_LIMIT = 60
+SESSION_LIMIT = 120
 
 
 class Failure(Exception):
@@ -77,15 +81,18 @@ def scan(bundle, work):
     return "scan: %s %s, audio 0 in 2 out, MIDI 1 in 1 out" % got[:2]
 
 
-def run_session(bundle, companion, work, bpm, seconds):
+def run_session(bundle, companion, work, bpm, start_bpm, stop_beat):
     env = ardour_env(work)
     scripts = os.path.join(work, "config", "ardour7", "scripts")
     os.makedirs(scripts, exist_ok=True)
     shutil.copy(os.path.join(HERE, "midi_capture.lua"), scripts)
-    go = os.path.join(work, "go")
+    connected = os.path.join(work, "connected")
+    tempo_seen = os.path.join(work, "tempo-seen")
     env.update(VST3_PATH=os.path.dirname(os.path.abspath(bundle)), TS_SESSION=os.path.join(work, "session"),
-               TS_PLUGIN=CLASS, TS_BPM=str(bpm), TS_SECONDS=str(seconds), TS_GO=go)
-    session = subprocess.Popen(["timeout", "-k", "5", "90", ARDOUR + "/luasession", os.path.join(HERE, "session.lua")],
+               TS_PLUGIN=CLASS, TS_BPM_START=str(start_bpm), TS_BPM=str(bpm), TS_STOP_BEAT=str(stop_beat),
+               TS_CONNECTED=connected, TS_TEMPO_SEEN=tempo_seen, TS_WAIT_LIMIT=str(WAIT_LIMIT))
+    session = subprocess.Popen(["timeout", "-k", "5", str(SESSION_LIMIT), ARDOUR + "/luasession",
+                                os.path.join(HERE, "session.lua")],
                                env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     lines, client_lines = [], []
     client = None
@@ -93,9 +100,12 @@ def run_session(bundle, companion, work, bpm, seconds):
     def read_client(proc):
         for line in proc.stdout:
             client_lines.append(line.rstrip("\n"))
-            # Everything is scheduled before the transport rolls.
-            if line.startswith("sent note-off 1.5"):
-                open(go, "w").close()
+            # The reply comes from the plug-in's audio thread after it has handled every frame
+            # sent before the request: the link is up and everything is scheduled.
+            if line.startswith("TransportInfoReply"):
+                open(connected, "w").close()
+            elif line.startswith("Tempo %.1f" % bpm):
+                open(tempo_seen, "w").close()
 
     reader = None
     for line in session.stdout:
@@ -107,19 +117,22 @@ def run_session(bundle, companion, work, bpm, seconds):
             commands = ["loop-length", str(LOOP)]
             for beat, status, note, velocity in NOTES:
                 commands += ["note-on" if status == 0x90 else "note-off", str(beat), str(note), str(velocity)]
-            client = subprocess.Popen([companion, "-v", "--retry", "10"] + commands + ["wait", str(seconds + 15)],
+            commands += ["transport-request", "expect", "Closed by server", str(SESSION_LIMIT)]
+            client = subprocess.Popen([companion, "-v", "--retry", str(WAIT_LIMIT)] + commands,
                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             reader = threading.Thread(target=read_client, args=(client,), daemon=True)
             reader.start()
     status = session.wait()
     if client:
+        # The session's end closes the link, which ends the client.
         try:
-            client.wait(timeout=10)
+            client.wait(timeout=WAIT_LIMIT)
         except subprocess.TimeoutExpired:
             client.kill()
-        reader.join(timeout=5)
+        reader.join(timeout=WAIT_LIMIT)
+    errors = [l for l in lines if l.startswith("error=")]
+    check(not errors, "the session gave up: %s\nclient:\n%s" % (", ".join(errors), "\n".join(client_lines)))
     check(status == 0, "the session failed (%d):\n%s" % (status, "\n".join(lines)))
-    check("error=no_go" not in lines, "the companion never sent its notes:\n" + "\n".join(client_lines))
     return lines, client_lines
 
 
@@ -129,6 +142,9 @@ def verify(lines, client_lines, bpm):
     starts = [i for i, l in enumerate(client_lines) if l.startswith("PlayingState 1")]
     stops = [i for i, l in enumerate(client_lines) if l.startswith("PlayingState 0")]
     check(starts and stops and stops[-1] > starts[0], "PlayingState 1 then 0 expected:\n" + text)
+    # The start carries the snapshot of the block before it: the session's tempo by then.
+    check(client_lines[starts[0]].startswith("PlayingState 1 tempo=%.1f " % bpm),
+          "the start does not report %.1f bpm:\n%s" % (bpm, text))
 
     stopped = next(int(l.split("sample=")[1]) for l in lines if l.startswith("state=stopped"))
     events = []
@@ -197,9 +213,12 @@ def main():
     ap.add_argument("--bundle", required=True)
     ap.add_argument("--companion", required=True)
     ap.add_argument("--runs", type=int, default=2)
+    # The session starts at one tempo and changes to the other once the companion is connected.
+    ap.add_argument("--start-bpm", type=float, default=120.0)
     ap.add_argument("--bpm", type=float, default=90.0)
-    # 4.3 beats at 90 bpm: the stop falls while note 60 of the third pass sounds.
-    ap.add_argument("--seconds", type=float, default=2.87)
+    # Past beat 4.1 the stop is requested: it falls while note 60 of the third pass sounds
+    # (beats 4 to 4.5) unless the stop takes longer than 0.4 beats to come.
+    ap.add_argument("--stop-beat", type=float, default=4.1)
     a = ap.parse_args()
     # The scanner's cache is keyed by the module's absolute path, as Ardour later finds it.
     a.bundle = os.path.realpath(a.bundle)
@@ -211,7 +230,7 @@ def main():
                     print(scan(a.bundle, work), flush=True)
                 else:
                     scan(a.bundle, work)
-                lines, client_lines = run_session(a.bundle, a.companion, work, a.bpm, a.seconds)
+                lines, client_lines = run_session(a.bundle, a.companion, work, a.bpm, a.start_bpm, a.stop_beat)
                 print("run %d: %s" % (run + 1, verify(lines, client_lines, a.bpm)), flush=True)
             finally:
                 shutil.rmtree(work, ignore_errors=True)

@@ -33,6 +33,13 @@ struct LoopWindow
 	static bool make (double cursor, double hostBeat, double tempo, double sampleRate,
 	                  std::int32_t numSamples, double loopLength, LoopWindow& window);
 
+	/** Whether a scheduled position is due in this block, on either side of a wrap. Cheap enough
+	    to ask of every position in the schedule. */
+	bool due (double p) const
+	{
+		return (start <= p && p < (wraps ? loopLength : end)) || (wraps && 0 <= p && p < wrappedEnd);
+	}
+
 	/** Where a scheduled position falls; sampleOffset is set for a due position. A position that
 	    is not a number is never due. */
 	Placement place (double position, std::int32_t& sampleOffset) const;

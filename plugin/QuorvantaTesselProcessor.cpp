@@ -9,6 +9,7 @@
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
 #include <algorithm>
@@ -69,11 +70,14 @@ QuorvantaTesselProcessor::QuorvantaTesselProcessor ()
 : transportInfo (Quorvanta::TransportInfo {0.0, 4, 4, 0.0, 0.0, 0}), loopLength (DBL_MAX)
 {
 	setControllerClass (kQuorvantaTesselControllerUID);
-	// Room for a full keyboard of overlapping notes, so the audio thread rarely allocates.
-	activeNotes.reserve (256);
 }
 
-QuorvantaTesselProcessor::~QuorvantaTesselProcessor () = default;
+QuorvantaTesselProcessor::~QuorvantaTesselProcessor ()
+{
+	// A host may release the processor without terminate: the handlers use the members below,
+	// so the server thread must end before any of them goes.
+	stopLink ();
+}
 
 FUnknown* QuorvantaTesselProcessor::createInstance (void* /*context*/)
 {
@@ -135,17 +139,21 @@ tresult PLUGIN_API QuorvantaTesselProcessor::setActive (TBool state)
 
 tresult PLUGIN_API QuorvantaTesselProcessor::terminate ()
 {
-	if (server)
-	{
-		// The stop's own status reports, and events or titles read meanwhile, must not reach us.
-		server->onServerStatusChange = nullptr;
-		server->onReceiveEvent = nullptr;
-		server->onReceiveTitle = nullptr;
-		server->stop ();
-		server.reset ();
-	}
+	stopLink ();
 	std::lock_guard<std::mutex> lock (peerMutex);
 	return AudioEffect::terminate ();
+}
+
+void QuorvantaTesselProcessor::stopLink ()
+{
+	if (!server)
+		return;
+	// The stop's own status reports, and events or titles read meanwhile, must not reach us.
+	server->onServerStatusChange = nullptr;
+	server->onReceiveEvent = nullptr;
+	server->onReceiveTitle = nullptr;
+	server->stop ();
+	server.reset ();
 }
 
 tresult PLUGIN_API QuorvantaTesselProcessor::connect (IConnectionPoint* other)
@@ -160,8 +168,12 @@ tresult PLUGIN_API QuorvantaTesselProcessor::disconnect (IConnectionPoint* other
 	return AudioEffect::disconnect (other);
 }
 
-tresult PLUGIN_API QuorvantaTesselProcessor::setState (IBStream* /*state*/)
+tresult PLUGIN_API QuorvantaTesselProcessor::setState (IBStream* state)
 {
+	// A stream shorter than the flag leaves Bypass as it is.
+	int32 flag = 0;
+	if (state && IBStreamer (state, kLittleEndian).readInt32 (flag))
+		bypass.store (flag != 0);
 	return kResultOk;
 }
 
@@ -170,7 +182,7 @@ tresult PLUGIN_API QuorvantaTesselProcessor::getState (IBStream* state)
 	if (!state)
 		return kInvalidArgument;
 	IBStreamer streamer (state, kLittleEndian);
-	streamer.writeInt32 (bypass ? 1 : 0);
+	streamer.writeInt32 (bypass.load () ? 1 : 0);
 	return kResultOk;
 }
 
@@ -178,6 +190,12 @@ tresult PLUGIN_API QuorvantaTesselProcessor::canProcessSampleSize (int32 /*symbo
 {
 	// The audio buffers are never touched, so any sample size will do.
 	return kResultTrue;
+}
+
+tresult PLUGIN_API QuorvantaTesselProcessor::setupProcessing (ProcessSetup& setup)
+{
+	activeNotes.reserve (kMaxActiveNotes);
+	return AudioEffect::setupProcessing (setup);
 }
 
 uint32 PLUGIN_API QuorvantaTesselProcessor::getProcessContextRequirements ()
@@ -246,16 +264,50 @@ void QuorvantaTesselProcessor::handleServerStatus (ServerStatus status)
 		clearSchedule ();
 }
 
+namespace {
+
+bool isMidiValue (int32 value)
+{
+	return value >= 0 && value <= 127;
+}
+
+// A value outside MIDI's range would reach the host as another event or as an index out of range.
+bool inMidiRange (const Quorvanta::Event& event)
+{
+	if (event.type == Quorvanta::MidiEventType::ControlChange)
+		return isMidiValue (event.controller) && isMidiValue (event.value);
+	return isMidiValue (event.note) && isMidiValue (event.velocity);
+}
+
+} // namespace
+
 void QuorvantaTesselProcessor::handleEvent (Quorvanta::Event event)
 {
+	if (!inMidiRange (event))
+	{
+		Quorvanta::debugLog ("Server::onReceiveEvent: MIDI value outside 0 to 127, event dropped");
+		return;
+	}
 	// 0.0, -0.0 and positions that are not numbers are scheduled; only negative ones play at once.
 	if (!(event.beatPosition < 0))
 	{
-		std::lock_guard<std::mutex> lock (scheduleMutex);
-		scheduledEvents.push_back (event);
+		if (scheduledEvents.append (event))
+		{
+			scheduleFullLogged = false;
+		}
+		else if (!scheduleFullLogged)
+		{
+			scheduleFullLogged = true;
+			Quorvanta::debugLog ("Server::onReceiveEvent: the schedule holds " +
+			                     std::to_string (Quorvanta::Schedule::kMaxEvents) +
+			                     " events, dropping more until it is cleared");
+		}
 		return;
 	}
 	if (isPlaying.load ())
+		return;
+	// Bypassed, the module starts nothing; a note off may still end a note it started before.
+	if (bypass.load () && event.type != Quorvanta::MidiEventType::NoteOff)
 		return;
 	if (auto vstEvent = makeVstEvent (event, 0))
 		enqueue (*vstEvent);
@@ -270,11 +322,7 @@ void QuorvantaTesselProcessor::handleTitle (const std::string& title)
 
 void QuorvantaTesselProcessor::clearSchedule ()
 {
-	std::vector<Quorvanta::Event> old;
-	{
-		std::lock_guard<std::mutex> lock (scheduleMutex);
-		old.swap (scheduledEvents);
-	}
+	scheduledEvents.clear ();
 	releaseAllPending.store (true);
 }
 
@@ -336,44 +384,67 @@ tresult QuorvantaTesselProcessor::sendScaleEnabledChanged (bool enabled)
 
 tresult PLUGIN_API QuorvantaTesselProcessor::process (ProcessData& data)
 {
+	if (data.inputParameterChanges)
+		contained ([&] { readBypass (*data.inputParameterChanges); });
+	const bool bypassed = bypass.load ();
+	if (bypassed && !bypassApplied)
+	{
+		// Like a stop: what the module started ends at the block's start.
+		contained ([&] { releaseActiveNotes (0); });
+	}
+	bypassApplied = bypassed;
+
 	contained ([&] { passThrough (data); });
 	if (const ProcessContext* context = data.processContext)
 	{
-		bool playing = isPlaying.load ();
-		bool playStateChanged = false;
-		reportTransport (*context, data.numSamples, playing, playStateChanged);
-		contained ([&] { playScheduled (*context, data.numSamples, playing, playStateChanged); });
+		const BlockTransport transport = reportTransport (*context);
+		contained ([&] { playScheduled (*context, data.numSamples, transport, bypassed); });
 	}
 	if (data.outputEvents)
 		contained ([&] { drainEventQueue (*data.outputEvents); });
 	if (data.processContext)
+	{
 		lastProjectTimeSamples = data.processContext->projectTimeSamples;
+		lastNumSamples = data.numSamples;
+	}
 	return kResultOk;
+}
+
+void QuorvantaTesselProcessor::readBypass (IParameterChanges& changes)
+{
+	const int32 count = changes.getParameterCount ();
+	for (int32 i = 0; i < count; ++i)
+	{
+		IParamValueQueue* queue = changes.getParameterData (i);
+		if (!queue || queue->getParameterId () != kBypassId)
+			continue;
+		// The whole block follows the value its last point leaves.
+		const int32 points = queue->getPointCount ();
+		int32 sampleOffset = 0;
+		ParamValue value = 0;
+		if (points > 0 && queue->getPoint (points - 1, sampleOffset, value) == kResultOk)
+			bypass.store (value >= 0.5);
+	}
 }
 
 void QuorvantaTesselProcessor::passThrough (ProcessData& data)
 {
 	if (!data.inputEvents || !data.outputEvents)
 		return;
+	// An event the host cannot hand over or take back is skipped; no log text is built here.
 	const int32 count = data.inputEvents->getEventCount ();
 	for (int32 i = 0; i < count; ++i)
 	{
 		Event event {};
-		if (data.inputEvents->getEvent (i, event) != kResultOk)
-		{
-			Quorvanta::debugLog ("process - failed to getEvent");
-			continue;
-		}
-		// Unchanged, bus index included.
-		if (data.outputEvents->addEvent (event) != kResultOk)
-			Quorvanta::debugLog ("process - failed to addEvent");
+		if (data.inputEvents->getEvent (i, event) == kResultOk)
+			data.outputEvents->addEvent (event); // unchanged, bus index included
 	}
 }
 
-void QuorvantaTesselProcessor::reportTransport (const ProcessContext& context, int32 numSamples,
-                                                bool& playing, bool& playStateChanged)
+QuorvantaTesselProcessor::BlockTransport QuorvantaTesselProcessor::reportTransport (const ProcessContext& context)
 {
 	const uint32 state = context.state;
+	BlockTransport block;
 
 	if ((state & ProcessContext::kTempoValid) && !std::isnan (context.tempo) && context.tempo != lastTempo &&
 	    server)
@@ -382,11 +453,12 @@ void QuorvantaTesselProcessor::reportTransport (const ProcessContext& context, i
 		contained ([&] { server->sendTempo (context.tempo); });
 	}
 
-	playing = (state & ProcessContext::kPlaying) != 0;
+	const bool playing = (state & ProcessContext::kPlaying) != 0;
+	block.playing = playing;
 	if (playing != isPlaying.load ())
 	{
 		isPlaying.store (playing);
-		playStateChanged = true;
+		block.playStateChanged = true;
 		if (server)
 		{
 			const Quorvanta::TransportInfo before = transportInfo.load ();
@@ -401,14 +473,18 @@ void QuorvantaTesselProcessor::reportTransport (const ProcessContext& context, i
 		                                         context.barPositionMusic, wallClockTicks ()};
 		transportInfo.store (snapshot);
 
-		// Wrapping arithmetic: absurd positions from a host must not be undefined behaviour.
+		// Continuous when the block starts within the previous block, measured by that block's
+		// length: hosts that vary their block size do not jump. Wrapping arithmetic: absurd
+		// positions from a host must not be undefined behaviour.
 		const auto ahead = static_cast<int64> (static_cast<uint64> (context.projectTimeSamples) -
-		                                       static_cast<uint64> (numSamples) -
+		                                       static_cast<uint64> (std::max<int32> (lastNumSamples, 0)) -
 		                                       static_cast<uint64> (lastProjectTimeSamples));
-		if (playing && server && (context.projectTimeSamples < lastProjectTimeSamples || ahead > 0))
+		block.jumped = playing && (context.projectTimeSamples < lastProjectTimeSamples || ahead > 0);
+		if (block.jumped && server)
 			contained ([&] { server->sendPositionChange (snapshot); });
 
-		if (playStateChanged && playing)
+		// A jump takes the cursor from the host as a start does, so nothing skipped fires.
+		if (playing && (block.playStateChanged || block.jumped))
 			loopCursor = context.projectTimeMusic;
 	}
 
@@ -434,28 +510,40 @@ void QuorvantaTesselProcessor::reportTransport (const ProcessContext& context, i
 				contained ([&] { server->sendTransportInfoReply (snapshot); });
 		}
 	}
+	return block;
 }
 
-void QuorvantaTesselProcessor::playScheduled (const ProcessContext& context, int32 numSamples, bool playing,
-                                              bool playStateChanged)
+void QuorvantaTesselProcessor::playScheduled (const ProcessContext& context, int32 numSamples,
+                                              const BlockTransport& transport, bool bypassed)
 {
 	// A request made while this block runs stays set for the next block, so none is lost.
-	const bool releaseDue = releaseAllPending.exchange (false) || (playStateChanged && !playing);
+	const bool releaseDue =
+	    releaseAllPending.exchange (false) || (transport.playStateChanged && !transport.playing);
 
-	if (playing && !releaseDue)
+	// After a jump what sounded ends first, at the block's start, as at a stop; the events at
+	// the new position then play on time.
+	if (transport.jumped)
+		releaseActiveNotes (0);
+
+	if (transport.playing && !releaseDue)
 	{
 		Quorvanta::LoopWindow window;
 		if (Quorvanta::LoopWindow::make (loopCursor, context.projectTimeMusic, transportInfo.load ().tempo,
 		                                 context.sampleRate, numSamples, loopLength.load (), window))
 		{
-			std::lock_guard<std::mutex> lock (scheduleMutex);
-			fireScheduled (window, false);
-			if (window.wraps)
-			{
-				// Notes sounding at the loop's end stop there; the next pass starts clean.
-				releaseActiveNotes (window.wrapOffset ());
-				fireScheduled (window, true);
-			}
+			// Bypassed, nothing fires but the cursor keeps following the host, so that the
+			// schedule plays on from the host's position once Bypass is off.
+			scheduledEvents.read ([&] (const double* positions, const Quorvanta::Event* events, size_t count) {
+				if (!bypassed)
+					fireScheduled (window, false, positions, events, count);
+				if (window.wraps)
+				{
+					// Notes sounding at the loop's end stop there; the next pass starts clean.
+					releaseActiveNotes (window.wrapOffset ());
+					if (!bypassed)
+						fireScheduled (window, true, positions, events, count);
+				}
+			});
 			loopCursor = window.wrappedEnd;
 		}
 		else if (!std::isnan (window.host))
@@ -469,15 +557,20 @@ void QuorvantaTesselProcessor::playScheduled (const ProcessContext& context, int
 		releaseActiveNotes (0);
 }
 
-void QuorvantaTesselProcessor::fireScheduled (const Quorvanta::LoopWindow& window, bool afterWrap)
+void QuorvantaTesselProcessor::fireScheduled (const Quorvanta::LoopWindow& window, bool afterWrap,
+                                              const double* positions, const Quorvanta::Event* events,
+                                              size_t count)
 {
 	const auto wanted =
 	    afterWrap ? Quorvanta::LoopWindow::Placement::AfterWrap : Quorvanta::LoopWindow::Placement::BeforeWrap;
-	for (const Quorvanta::Event& event : scheduledEvents)
+	// The positions lie apart from the events, so that this walk reads little memory.
+	for (size_t i = 0; i < count; ++i)
 	{
+		if (!window.due (positions[i]))
+			continue;
 		int32 offset = 0;
-		if (window.place (event.beatPosition, offset) == wanted)
-			fire (event, offset);
+		if (window.place (positions[i], offset) == wanted)
+			fire (events[i], offset);
 	}
 }
 
@@ -486,35 +579,50 @@ void QuorvantaTesselProcessor::fire (const Quorvanta::Event& event, int32 sample
 	auto vstEvent = makeVstEvent (event, sampleOffset);
 	if (!vstEvent)
 		return;
+	// The note list follows what the host really gets: a note on the queue refuses never
+	// sounded, and a note whose note off it refuses still sounds until the next release.
 	if (event.type == Quorvanta::MidiEventType::NoteOn)
 	{
-		activeNotes.push_back (event.note);
+		if (activeNotes.size () >= kMaxActiveNotes)
+		{
+			droppedEvents.fetch_add (1, std::memory_order_relaxed);
+			return;
+		}
+		if (enqueue (*vstEvent))
+			activeNotes.add (event.note);
 	}
 	else if (event.type == Quorvanta::MidiEventType::NoteOff)
 	{
-		auto it = std::find (activeNotes.begin (), activeNotes.end (), event.note);
-		if (it != activeNotes.end ())
-			activeNotes.erase (it);
+		if (enqueue (*vstEvent))
+			activeNotes.remove (event.note);
 	}
-	enqueue (*vstEvent);
+	else
+	{
+		enqueue (*vstEvent);
+	}
 }
 
 void QuorvantaTesselProcessor::releaseActiveNotes (int32 sampleOffset)
 {
-	for (int32 note : activeNotes)
-		enqueue (makeReleaseNoteOff (note, sampleOffset));
-	activeNotes.clear ();
+	size_t released = 0;
+	{
+		std::lock_guard<std::mutex> lock (eventQueueMutex);
+		while (released < activeNotes.size () &&
+		       eventQueue.push (makeReleaseNoteOff (activeNotes[released], sampleOffset)))
+			++released;
+	}
+	// What the queue refused still sounds; the next release ends it.
+	droppedEvents.fetch_add (activeNotes.size () - released, std::memory_order_relaxed);
+	activeNotes.removeOldest (released);
 }
 
-void QuorvantaTesselProcessor::enqueue (const Event& event)
+bool QuorvantaTesselProcessor::enqueue (const Event& event)
 {
 	std::lock_guard<std::mutex> lock (eventQueueMutex);
-	if (eventQueue.size () >= kMaxQueuedEvents)
-	{
-		droppedEvents.fetch_add (1, std::memory_order_relaxed);
-		return;
-	}
-	eventQueue.push_back (event);
+	if (eventQueue.push (event))
+		return true;
+	droppedEvents.fetch_add (1, std::memory_order_relaxed);
+	return false;
 }
 
 void QuorvantaTesselProcessor::drainEventQueue (IEventList& outputEvents)
@@ -524,7 +632,7 @@ void QuorvantaTesselProcessor::drainEventQueue (IEventList& outputEvents)
 	{
 		Event event = eventQueue.front ();
 		outputEvents.addEvent (event);
-		eventQueue.pop_front ();
+		eventQueue.pop ();
 	}
 }
 

@@ -3,13 +3,15 @@
 #pragma once
 
 #include "link/Server.h"
+#include "plugin/ActiveNotes.h"
+#include "plugin/RingQueue.h"
+#include "plugin/Schedule.h"
 #include "plugin/SeqLock.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "public.sdk/source/vst/vstaudioeffect.h"
 
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -34,6 +36,7 @@ public:
 	tresult PLUGIN_API terminate () override;
 	tresult PLUGIN_API setActive (TBool state) override;
 	tresult PLUGIN_API setState (IBStream* state) override;
+	tresult PLUGIN_API setupProcessing (ProcessSetup& setup) override;
 	tresult PLUGIN_API getState (IBStream* state) override;
 	tresult PLUGIN_API canProcessSampleSize (int32 symbolicSampleSize) override;
 	uint32 PLUGIN_API getProcessContextRequirements () override;
@@ -58,8 +61,15 @@ public:
 	uint64 droppedOutputEvents () const { return droppedEvents.load (std::memory_order_relaxed); }
 
 	static constexpr size_t kMaxQueuedEvents = 4096;
+	/** Notes started and not yet ended; each scheduled note on can sound once before a release. */
+	static constexpr size_t kMaxActiveNotes = Quorvanta::Schedule::kMaxEvents;
+	/** The controller's "Bypass" parameter, which the host hands to process. */
+	static constexpr ParamID kBypassId = 2;
 
 private:
+	// Host UI thread (or the destructor): ends the link, no handler runs after it.
+	void stopLink ();
+
 	// Server thread: the link's handlers.
 	void installServerCallbacks ();
 	void handleServerStatus (ServerStatus status);
@@ -70,25 +80,36 @@ private:
 	void sendTextToController (const std::string& text);
 
 	// Audio thread: the steps of one block.
+	struct BlockTransport
+	{
+		bool playing = false;
+		bool playStateChanged = false;
+		// Playing, and not starting where the previous block ended.
+		bool jumped = false;
+	};
+	void readBypass (IParameterChanges& changes);
 	void passThrough (ProcessData& data);
-	void reportTransport (const ProcessContext& context, int32 numSamples, bool& playing,
-	                      bool& playStateChanged);
-	void playScheduled (const ProcessContext& context, int32 numSamples, bool playing,
-	                    bool playStateChanged);
-	void fireScheduled (const Quorvanta::LoopWindow& window, bool afterWrap);
+	BlockTransport reportTransport (const ProcessContext& context);
+	void playScheduled (const ProcessContext& context, int32 numSamples, const BlockTransport& transport,
+	                    bool bypassed);
+	void fireScheduled (const Quorvanta::LoopWindow& window, bool afterWrap, const double* positions,
+	                    const Quorvanta::Event* events, size_t count);
 	void fire (const Quorvanta::Event& event, int32 sampleOffset);
 	void releaseActiveNotes (int32 sampleOffset);
 	void drainEventQueue (IEventList& outputEvents);
 
-	// Any thread.
-	void enqueue (const Event& event);
+	// Any thread. False when the queue is full and the event was dropped.
+	bool enqueue (const Event& event);
 
-	bool bypass = false;
-	std::deque<Event> eventQueue;
+	// The host's Bypass: set by process from the parameter and by setState, saved by getState.
+	std::atomic<bool> bypass {false};
+	// Audio thread: whether the last block was bypassed.
+	bool bypassApplied = false;
+	Quorvanta::RingQueue<Event> eventQueue {kMaxQueuedEvents};
 	std::mutex eventQueueMutex;
-	// Server thread appends and empties (by swap); the audio thread walks it under the same lock.
-	std::vector<Quorvanta::Event> scheduledEvents;
-	std::mutex scheduleMutex;
+	Quorvanta::Schedule scheduledEvents;
+	// Server thread: the schedule's overflow has been logged since it last took an event.
+	bool scheduleFullLogged = false;
 	std::unique_ptr<Quorvanta::Server> server;
 	double lastTempo = 0.0;
 	std::atomic<bool> isPlaying {false};
@@ -97,11 +118,13 @@ private:
 	std::atomic<bool> transportInfoRequested {false};
 	double loopCursor = 0.0;
 	std::atomic<double> loopLength;
-	std::vector<int32> activeNotes;
+	// Reserved when processing is set up, so that the audio thread never allocates for it.
+	Quorvanta::ActiveNotes activeNotes;
 	std::atomic<bool> releaseAllPending {false};
-	// A first block that already plays counts as a jump unless it starts within its own length
-	// of the project's start.
+	// Where the previous block with a context started, and its length. A first block that
+	// already plays counts as a jump unless it starts at the project's start.
 	int64 lastProjectTimeSamples = 0;
+	int32 lastNumSamples = 0;
 
 	std::atomic<uint64> droppedEvents {0};
 	// Guards the peer connection against a disconnect while the server thread sends to it.

@@ -7,7 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -40,7 +42,7 @@ void BM_ProcessBlock (benchmark::State& state)
 }
 BENCHMARK (BM_ProcessBlock)
     ->ArgNames ({"events", "block"})
-    ->ArgsProduct ({{0, 1000, 10000}, {64, 512}})
+    ->ArgsProduct ({{0, 1000, 10000, 65536}, {64, 512}})
     ->Unit (benchmark::kMicrosecond);
 
 // A client that has stopped reading while the host changes tempo every block: every block sends
@@ -68,6 +70,66 @@ void BM_SlowestBlockWithAStalledClient (benchmark::State& state)
 	state.counters["slowest_percent_of_block"] = 100 * slowest / (block / kRate);
 }
 BENCHMARK (BM_SlowestBlockWithAStalledClient)->ArgNames ({"block"})->Arg (64)->Iterations (20000);
+
+// The server thread fills the schedule to its bound and goes on sending while the host plays
+// 64-sample blocks in real time: the audio thread waits at most for one append or swap of the
+// list, never for its growth, and walks at most the bound.
+void BM_SlowestBlockWhileTheScheduleFills (benchmark::State& state)
+{
+	constexpr int block = 64;
+	constexpr int bound = 65536;
+	tessel::Tessel tessel;
+	test::Peer peer = tessel.connect ();
+	tessel.schedule (peer, {tessel::loopLengthBody (4.0)});
+	tessel.block (block);
+	tessel.playFrom (0.0);
+
+	// Notes over the four-beat loop, each ended by the next event; twice the bound in all.
+	std::vector<tessel::Bytes> chunks;
+	for (int i = 0; i < 2 * bound; ++i)
+	{
+		if (i % 1024 == 0)
+			chunks.emplace_back ();
+		const int n = i % bound;
+		const auto body = tessel::midiEventBody (4.0 * n / bound, n % 2 ? 0x80 : 0x90, 36 + n / 2 % 48, 100);
+		const auto frame = tessel::frame (body);
+		chunks.back ().insert (chunks.back ().end (), frame.begin (), frame.end ());
+	}
+
+	double slowest = 0;
+	double total = 0;
+	long blocks = 0;
+	for (auto _ : state)
+	{
+		std::atomic<bool> handled {false};
+		std::thread sender ([&] {
+			for (const auto& chunk : chunks)
+				peer.send (chunk);
+			tessel.sync (peer); // every event has reached the handler
+			handled = true;
+		});
+		// Blocks come at the pace of real time, as from a host's audio device.
+		const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+		    std::chrono::duration<double> (block / kRate));
+		auto due = std::chrono::steady_clock::now ();
+		while (!handled)
+		{
+			std::this_thread::sleep_until (due);
+			due += period;
+			const auto start = std::chrono::steady_clock::now ();
+			tessel.block (block);
+			const std::chrono::duration<double> took = std::chrono::steady_clock::now () - start;
+			slowest = std::max (slowest, took.count ());
+			total += took.count ();
+			++blocks;
+		}
+		sender.join ();
+	}
+	state.counters["blocks"] = static_cast<double> (blocks);
+	state.counters["mean_percent_of_block"] = 100 * total / blocks / (block / kRate);
+	state.counters["slowest_percent_of_block"] = 100 * slowest / (block / kRate);
+}
+BENCHMARK (BM_SlowestBlockWhileTheScheduleFills)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 } // namespace
 

@@ -61,6 +61,31 @@ TEST_F (Handlers, EventsAtANegativePositionPlayAtOnceOnlyWhileStopped)
 	EXPECT_EQ (tessel.output (), "");
 }
 
+TEST_F (Handlers, EventsWithValuesOutsideMidiAreDropped)
+{
+	struct
+	{
+		int status, first, second;
+		const char* played;
+	} const cases[] = {
+	    {0x90, 127, 127, "on127@0"},  {0x90, 0xFF, 100, ""}, {0x90, 60, 0x80, ""},
+	    {0x80, 60, 0xFF, ""},         {0x80, 0, 0, "off0@0"}, {0xB0, 0x80, 1, ""},
+	    {0xB0, 7, 0xFF, ""},          {0xB0, 0, 127, "cc0=127@0"},
+	};
+	for (const auto& c : cases)
+	{
+		send (midiEventBody (-1.0, c.status, c.first, c.second));
+		tessel.block (kBlock);
+		EXPECT_EQ (tessel.output (), c.played) << std::hex << c.status << " " << c.first << " " << c.second;
+	}
+	// Scheduled ones too; the connection stays.
+	send (midiEventBody (1.0, 0x90, 0x80, 100));
+	send (midiEventBody (1.0, 0x90, 61, 100));
+	tessel.playFrom (1.0);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on61@0");
+}
+
 TEST_F (Handlers, ZeroAndNegativeZeroAreScheduledNotPlayedAtOnce)
 {
 	send (midiEventBody (0.0, 0x90, 60, 100));

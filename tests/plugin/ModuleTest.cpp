@@ -3,6 +3,7 @@
 #include "Tessel.h"
 
 #include "host/messages.h"
+#include "host/parameterchanges.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -111,6 +112,65 @@ TEST (Processor, BusesStateAndProcessingAnswers)
 	EXPECT_EQ (plugin.processor ()->getTailSamples (), 0u);
 }
 
+TEST (Processor, KeepsSavesAndRestoresTheHostsBypass)
+{
+	tessel::Tessel tessel;
+	auto& plugin = tessel.plugin ();
+	auto saved = [&] {
+		Bytes8 state;
+		EXPECT_EQ (plugin.getComponentState (state), kResultOk);
+		return state;
+	};
+
+	// setState: four bytes set the flag (any non-zero value is on); fewer leave it as it was.
+	struct
+	{
+		Bytes8 loaded;
+		Bytes8 saved;
+	} const states[] = {
+	    {{1, 0, 0, 0}, {1, 0, 0, 0}}, {{0, 0, 0, 0}, {0, 0, 0, 0}}, {{0, 1, 0, 0}, {1, 0, 0, 0}},
+	    {{1, 0}, {1, 0, 0, 0}},       {{}, {1, 0, 0, 0}},           {{0, 0, 0, 0, 1}, {0, 0, 0, 0}},
+	};
+	for (const auto& c : states)
+	{
+		EXPECT_EQ (plugin.setComponentState (c.loaded), kResultOk);
+		EXPECT_EQ (saved (), c.saved) << c.loaded.size () << " bytes";
+	}
+
+	// process: the last point of the block wins, whatever the other parameters do.
+	struct
+	{
+		std::vector<std::pair<int32, double>> points;
+		Bytes8 saved;
+	} const blocks[] = {
+	    {{{0, 1.0}}, {1, 0, 0, 0}},
+	    {{{0, 1.0}, {100, 0.0}}, {0, 0, 0, 0}},
+	    {{{0, 0.0}, {100, 0.7}}, {1, 0, 0, 0}},
+	    {{}, {1, 0, 0, 0}},
+	    {{{5, 0.2}}, {0, 0, 0, 0}},
+	};
+	for (const auto& b : blocks)
+	{
+		auto changes = owned (new TestHost::ParameterChanges);
+		changes->add (7, 0, 1.0);
+		for (const auto& [offset, value] : b.points)
+			changes->add (2, offset, value);
+		TestHost::ProcessOptions options;
+		options.inputParameterChanges = changes;
+		plugin.process (512, &tessel.transport.context (), options);
+		EXPECT_EQ (saved (), b.saved) << b.points.size () << " points";
+	}
+
+	// The host's round trip: the controller shows what the processor saved.
+	auto changes = owned (new TestHost::ParameterChanges);
+	changes->add (2, 0, 1.0);
+	TestHost::ProcessOptions options;
+	options.inputParameterChanges = changes;
+	plugin.process (512, &tessel.transport.context (), options);
+	ASSERT_EQ (plugin.controllerSetComponentState (saved ()), kResultOk);
+	EXPECT_EQ (plugin.controller ()->getParamNormalized (2), 1.0);
+}
+
 TEST (Processor, TheLinkStartsOnceOnActivationAndStopsOnTermination)
 {
 	tessel::Tessel tessel (false);
@@ -143,6 +203,45 @@ TEST (Processor, TheLinkStartsOnceOnActivationAndStopsOnTermination)
 	EXPECT_FALSE (test::Peer::connect (test::kLinkPort, std::chrono::milliseconds (200)).connected ());
 	plugin.setActive (true);
 	EXPECT_TRUE (test::Peer::connect (test::kLinkPort).connected ());
+}
+
+TEST (Processor, ReleasedWithoutTerminateItEndsItsLinkBeforeAnythingElse)
+{
+	tessel::Tessel tessel (false);
+	const auto processorClass = tessel.module ().findClass (kVstAudioEffectClass);
+	ASSERT_TRUE (processorClass);
+	IPtr<IComponent> component = tessel.module ().create<IComponent> (processorClass->cid);
+	ASSERT_TRUE (component);
+	ASSERT_EQ (component->initialize (static_cast<IHostApplication*> (&tessel.host ())), kResultOk);
+	FUnknownPtr<IConnectionPoint> componentPoint (component);
+	FUnknownPtr<IConnectionPoint> controllerPoint (tessel.plugin ().controller ());
+	auto toController = owned (new TestHost::ConnectionProxy (componentPoint));
+	ASSERT_EQ (toController->connect (controllerPoint), kResultOk);
+	ASSERT_EQ (component->setActive (true), kResultOk);
+	test::Peer peer = test::Peer::connect (test::kLinkPort);
+	ASSERT_TRUE (toController->waitFor ("ServerStatusChanged", std::chrono::seconds (10), 1));
+
+	// The handlers are busy while the host lets go: titles, events, clears, DAW mode.
+	Bytes8 frames;
+	for (int i = 0; i < 200; ++i)
+	{
+		const Bytes8 bodies[] = {i % 25 ? tessel::midiEventBody (1.0, 0x90, 60, 100) : Bytes8 {0x02, 'h', 'i'},
+		                         {0x08, 0x00}, {0x0C}, {0x05, 0x01}};
+		for (const Bytes8& body : bodies)
+		{
+			const Bytes8 frame = tessel::frame (body);
+			frames.insert (frames.end (), frame.begin (), frame.end ());
+		}
+	}
+	peer.send (frames);
+	ASSERT_TRUE (toController->waitFor ("TrackIndexChanged", std::chrono::seconds (10)));
+	toController->clearRecorded ();
+	componentPoint = nullptr;
+	component = nullptr;
+
+	// The link is down, and the dying processor reported nothing about its end.
+	EXPECT_TRUE (peer.seesClose ());
+	EXPECT_TRUE (toController->messages ("ServerStatusChanged").empty ());
 }
 
 TEST (Controller, ParameterAndUnit)

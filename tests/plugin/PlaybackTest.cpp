@@ -2,6 +2,9 @@
 // blocks of 6000 samples (a quarter beat), a loop of 4 beats unless a test says otherwise.
 #include "Tessel.h"
 
+#include "host/eventlist.h"
+#include "host/parameterchanges.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -25,6 +28,16 @@ protected:
 
 	tessel::Tessel tessel;
 	test::Peer peer = tessel.connect ();
+
+	/** One block in which the host sets Bypass (parameter 2) at its start. */
+	void blockSettingBypass (bool on)
+	{
+		auto changes = owned (new TestHost::ParameterChanges);
+		changes->add (2, 0, on ? 1.0 : 0.0);
+		TestHost::ProcessOptions options;
+		options.inputParameterChanges = changes;
+		tessel.block (kBlock, options);
+	}
 };
 
 TEST_F (Playback, AWrappingBlockPlaysBothSidesOfTheLoopEndAndReleasesWhatSoundedBeforeIt)
@@ -54,14 +67,49 @@ TEST_F (Playback, EndingExactlyOnTheLoopEndWrapsWithTheReleaseInsideTheBlock)
 
 TEST_F (Playback, ALaggingCursorPlaysWhatWasPassedOverAndReleasesWhereTheHostReachesTheEnd)
 {
-	tessel.schedule (peer, {loopLengthBody (4.0), on (3.5, 60), on (3.7, 61), on (3.9375, 62)});
+	tessel.schedule (peer, {loopLengthBody (4.0), on (3.5, 60)});
 	tessel.playFrom (3.375);
 	tessel.block (kBlock);
 	EXPECT_EQ (tessel.output (), "on60@3000");
-	// The host jumps a quarter beat further than the block went: the cursor lags at 3.625.
-	tessel.transport.locateMusic (3.875);
+	// A clear holds the cursor at 3.625 for a block while the host moves on to 3.875.
+	tessel.schedule (peer, {{0x0C}, on (3.7, 61), on (3.9375, 62)});
 	tessel.block (kBlock);
-	EXPECT_EQ (tessel.output (), "on61@0 on62@1500 off60@3000 off61@3000 off62@3000");
+	EXPECT_EQ (tessel.output (), "off60@0");
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on61@0 on62@1500 off61@3000 off62@3000");
+}
+
+TEST_F (Playback, AJumpWhilePlayingEndsWhatSoundsAndPlaysOnFromTheNewPosition)
+{
+	tessel.schedule (peer, {on (1.0, 60), on (4.0, 61), on (8.0, 62), on (12.0, 63), on (12.125, 64)});
+	tessel.playFrom (1.0);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on60@0");
+	// Forward without stopping: nothing that was skipped fires.
+	tessel.transport.locateMusic (12.0);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "off60@0 on63@0 on64@3000");
+	// Backward: the events there play again on their beats.
+	tessel.transport.locateMusic (0.75);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "off63@0 off64@0");
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on60@0");
+}
+
+TEST_F (Playback, BlocksOfChangingLengthDoNotCutNotes)
+{
+	tessel.schedule (peer, {on (1.0, 60), off (1.5, 60)});
+	tessel.playFrom (1.0);
+	std::string all;
+	// Half a beat in blocks that grow and shrink, as in a host's split cycle.
+	for (int numSamples : {752, 272, 0, 6000, 64, 4912, 6000})
+	{
+		tessel.block (numSamples);
+		if (!tessel.output ().empty ())
+			all += (all.empty () ? "" : " ") + tessel.output ();
+	}
+	EXPECT_EQ (all, "on60@0 off60@0");
 }
 
 TEST_F (Playback, WithoutALoopEachEventPlaysOnceWhenTheHostPassesIt)
@@ -127,6 +175,99 @@ TEST_F (Playback, AClearReleasesAtOnceAndTheNextBlockWalksOnFromTheOldCursor)
 	// The cursor stayed at 1.25 while the host moved on to 1.5: what lies between is late.
 	tessel.block (kBlock);
 	EXPECT_EQ (tessel.output (), "on61@0 on62@2400");
+}
+
+TEST_F (Playback, BypassEndsWhatSoundsSilencesTheScheduleAndLetsItResumeOnTheBeat)
+{
+	tessel.schedule (peer, {on (1.0, 60), off (1.75, 60), on (2.0, 61), off (2.25, 61), on (3.0, 62)});
+	tessel.playFrom (1.0);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on60@0");
+
+	// Turned on mid-note: the note ends at once, the host's own MIDI still passes.
+	Steinberg::Vst::Event thru = TestHost::noteOn (10, 70, 1.f);
+	thru.busIndex = 1;
+	tessel.plugin ().inputEvents ().addEvent (thru);
+	blockSettingBypass (true);
+	EXPECT_EQ (tessel.output (), "on70@10/bus1 off60@0");
+
+	// Beats 1.5 to 2.5: nothing scheduled fires, the link still reports.
+	tessel.sync (peer);
+	tessel.transport.setChord (48, 60, 0x148);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "");
+	const auto frames = tessel.sync (peer);
+	ASSERT_EQ (frames.size (), 1u);
+	EXPECT_EQ (frames[0].at (0), 0x04);
+	for (int i = 0; i < 3; ++i)
+	{
+		tessel.block (kBlock);
+		EXPECT_EQ (tessel.output (), "") << i;
+	}
+
+	// Off again at beat 2.5: the schedule plays on from the host's position.
+	blockSettingBypass (false);
+	EXPECT_EQ (tessel.output (), "");
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "");
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on62@0");
+}
+
+TEST_F (Playback, BypassedTheApplicationsImmediateEventsStartNothing)
+{
+	tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 60, 100)});
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on60@0");
+	blockSettingBypass (true);
+	// A note off may still end the note started before.
+	tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 61, 100), midiEventBody (-1.0, 0xB0, 7, 100),
+	                        midiEventBody (-1.0, 0x80, 60, 0)});
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "off60@0");
+}
+
+TEST_F (Playback, AFullOutputQueueNeverLeavesANoteSounding)
+{
+	std::vector<tessel::Bytes> bodies {on (1.0, 60)};
+	for (int i = 0; i < 4096; ++i)
+		bodies.push_back (midiEventBody (1.25, 0xB0, 1, 0));
+	bodies.push_back (off (1.3, 60));
+	bodies.push_back (on (1.3, 61));
+	tessel.schedule (peer, bodies);
+	tessel.playFrom (1.0);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on60@0");
+	// No output list: the controllers fill the queue, which refuses the note off and the note on.
+	TestHost::ProcessOptions noOutput;
+	noOutput.noOutputEvents = true;
+	tessel.block (kBlock, noOutput);
+	tessel.block (kBlock);
+	// 60 still sounds and is released; 61 never sounded.
+	tessel.transport.setPlaying (false);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "off60@0");
+}
+
+TEST_F (Playback, TheScheduleTakes65536EventsAndDropsMoreWhileTheLinkStaysUp)
+{
+	std::vector<tessel::Bytes> bodies;
+	for (int i = 0; i < 65536; ++i)
+		bodies.push_back (midiEventBody (100.0, 0xB0, 1, i % 128));
+	bodies.push_back (on (1.0, 60));
+	tessel.schedule (peer, bodies);
+	tessel.playFrom (1.0);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "");
+
+	// Emptied, it takes events again over the same connection.
+	tessel.transport.setPlaying (false);
+	tessel.block (kBlock);
+	tessel.schedule (peer, {{0x0C}, on (1.0, 61)});
+	tessel.block (kBlock);
+	tessel.playFrom (1.0);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on61@0");
 }
 
 TEST_F (Playback, NothingPlaysWithoutATempo)

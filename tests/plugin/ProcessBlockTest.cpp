@@ -143,11 +143,14 @@ TEST_F (ProcessBlock, PositionJumpsWhilePlaying)
 		bool jump;
 	} const cases[] = {
 	    {"continuous", 0, kBlock, false},
-	    {"forward by more than the block", 1, kBlock, true},
+	    {"forward by more than the block before", 1, kBlock, true},
 	    {"backward", -2 * kBlock, kBlock, true},
-	    // Continuity is measured with this block's length, so a shorter block looks like a jump.
-	    {"a shorter block than the one before", 0, 1000, true},
-	    {"block of 0 samples", 0, 0, true},
+	    // Continuity is measured with the previous block's length: blocks may change size.
+	    {"a shorter block than the one before", 0, 1000, false},
+	    {"a longer one after it", 0, kBlock, false},
+	    {"block of 0 samples", 0, 0, false},
+	    {"the block after it", 0, kBlock, false},
+	    {"forward after a block of 0 samples", 1, kBlock, true},
 	};
 	for (const auto& c : cases)
 	{

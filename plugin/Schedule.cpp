@@ -1,0 +1,47 @@
+#include "plugin/Schedule.h"
+
+#include <algorithm>
+
+namespace Quorvanta {
+
+bool Schedule::append (const Event& event)
+{
+	const std::size_t n = count.load (std::memory_order_relaxed);
+	if (n >= kMaxEvents)
+		return false;
+	if (n == events.size ())
+		grow ();
+	// The audio thread reads only below count: this slot is not visible until count moves.
+	events[n] = event;
+	positions[n] = event.beatPosition;
+	count.store (n + 1, std::memory_order_release);
+	return true;
+}
+
+void Schedule::grow ()
+{
+	// Only this thread writes, so the copy may read the lists while the audio thread walks them.
+	const std::size_t n = count.load (std::memory_order_relaxed);
+	const std::size_t capacity = std::min (kMaxEvents, std::max<std::size_t> (1024, 2 * events.size ()));
+	std::vector<Event> largerEvents (capacity);
+	std::copy (events.begin (), events.begin () + static_cast<std::ptrdiff_t> (n), largerEvents.begin ());
+	std::vector<double> largerPositions (capacity);
+	std::copy (positions.begin (), positions.begin () + static_cast<std::ptrdiff_t> (n), largerPositions.begin ());
+	std::lock_guard<std::mutex> lock (mutex);
+	events.swap (largerEvents);
+	positions.swap (largerPositions);
+	// The old lists go when this returns, after the lock.
+}
+
+void Schedule::clear ()
+{
+	std::vector<Event> oldEvents;
+	std::vector<double> oldPositions;
+	std::lock_guard<std::mutex> lock (mutex);
+	events.swap (oldEvents);
+	positions.swap (oldPositions);
+	count.store (0, std::memory_order_relaxed);
+	// The old lists go when this returns, after the lock.
+}
+
+} // namespace Quorvanta

@@ -11,6 +11,8 @@
 --   TS_BPM_START   tempo the session is created with
 --   TS_BPM         tempo set once the companion is connected
 --   TS_STOP_BEAT   the transport stops once it has passed this beat
+--   TS_BYPASS_BEAT if set: once the transport has passed this beat, the plug-in's "Bypass"
+--                  parameter is set to 1
 --   TS_CONNECTED   file: exists once the companion's requests have been answered
 --   TS_TEMPO_SEEN  file: exists once the companion has received the new tempo
 --   TS_WAIT_LIMIT  seconds after which a wait gives up [60]
@@ -68,6 +70,7 @@ local name = setting ("TS_PLUGIN")
 local bpm_start = tonumber (setting ("TS_BPM_START"))
 local bpm = tonumber (setting ("TS_BPM"))
 local stop_beat = tonumber (setting ("TS_STOP_BEAT"))
+local bypass_beat = tonumber (setting ("TS_BYPASS_BEAT", ""))
 local connected = setting ("TS_CONNECTED")
 local tempo_seen = setting ("TS_TEMPO_SEEN")
 local rate = 48000
@@ -84,6 +87,8 @@ for t in Session:new_midi_track (ARDOUR.ChanCount (MIDI, 1), ARDOUR.ChanCount (A
 	track = t
 end
 assert (track, "cannot make the MIDI track")
+local instrument = track:nth_plugin (0)
+assert (not instrument:isnil (), "the plug-in is not on the track")
 local capture = ARDOUR.LuaAPI.new_luaproc (Session, "Tessel MIDI Capture")
 assert (not capture:isnil (), "capture script missing")
 -- right after the instrument, which is the track's first visible processor
@@ -97,11 +102,31 @@ set_tempo (bpm)
 report ("tempo_set bpm=%g", bpm)
 expect (function () return exists (tempo_seen) end, "no_tempo")
 
-local stop_sample = math.floor (stop_beat * 60 / bpm * rate)
+local function sample_of (beat) return math.floor (beat * 60 / bpm * rate) end
+
+-- The index of the plug-in's input parameter with this name, as set_processor_param takes it.
+local function parameter_index (label)
+	local plugin = instrument:to_insert ():plugin (0)
+	for i = 0, plugin:parameter_count () - 1 do
+		local id, valid = plugin:nth_parameter (i, false)
+		if valid[2] and plugin:parameter_is_input (id) and plugin:parameter_label (id) == label then
+			return i
+		end
+	end
+	return nil
+end
+
 Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
 expect (function () return Session:transport_rolling () end, "not_rolling")
 report ("state=rolling sample=%d", Session:transport_sample ())
-expect (function () return Session:transport_sample () >= stop_sample end, "not_at_stop_beat")
+if bypass_beat then
+	local index = parameter_index ("Bypass")
+	expect (function () return Session:transport_sample () >= sample_of (bypass_beat) end, "not_at_bypass_beat")
+	local before = Session:transport_sample ()
+	local ok = index ~= nil and ARDOUR.LuaAPI.set_processor_param (instrument, index, 1)
+	report ("bypass_set before=%d after=%d ok=%s", before, Session:transport_sample (), tostring (ok))
+end
+expect (function () return Session:transport_sample () >= sample_of (stop_beat) end, "not_at_stop_beat")
 Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
 expect (function () return not Session:transport_rolling () end, "not_stopped")
 report ("state=stopped sample=%d", Session:transport_sample ())
@@ -109,6 +134,9 @@ report ("state=stopped sample=%d", Session:transport_sample ())
 local cycles_from = AudioEngine:processed_samples ()
 expect (function () return AudioEngine:processed_samples () >= cycles_from + 4 * Session:get_block_size () end,
 	"engine_stalled")
+
+Session:save_state ("", false, false, false, false, false)
+report ("saved")
 
 local shmem = capture:to_insert ():plugin (0):to_luaproc ():shmem ()
 local count = shmem:to_int (0):array ()[1]

@@ -16,7 +16,8 @@
 --   TS_CONNECTED   file: exists once the companion's requests have been answered
 --   TS_TEMPO_SEEN  file: exists once the companion has received the new tempo
 --   TS_WAIT_LIMIT  seconds after which a wait gives up [60]
--- Output: lines "TS key=value ..." on standard output.
+-- Output: lines "TS key=value ..." on standard output, and the session, saved before it closes,
+-- in TS_SESSION/acceptance.ardour.
 
 local function setting (name, default)
 	local v = os.getenv (name)

@@ -101,7 +101,8 @@ stage_windows() {
   # The prefix that the build's test programs run in (cmake/mingw-w64.cmake), whatever the
   # caller's WINEPREFIX or ~/.wine hold.
   export WINEPREFIX="$root/build/windows/wineprefix"
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No Mono or Gecko to install, and no menu entries written into the caller's home.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   trap end_windows_stage RETURN EXIT
   start_wine
   configure_and_build build/windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \

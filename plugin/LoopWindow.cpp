@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace Quorvanta {
 
@@ -25,6 +26,14 @@ bool LoopWindow::make (double cursor, double hostBeat, double tempo, double samp
 	w.wrappedEnd = std::fmod (w.end, w.loopLength);
 	w.wraps = w.end >= w.loopLength;
 	return !std::isnan (w.end);
+}
+
+LoopWindow::Due LoopWindow::due () const
+{
+	if (wraps)
+		return {start, loopLength, 0, wrappedEnd};
+	const double none = std::numeric_limits<double>::infinity ();
+	return {start, end, none, -none};
 }
 
 LoopWindow::Placement LoopWindow::place (double p, std::int32_t& sampleOffset) const

@@ -33,12 +33,24 @@ struct LoopWindow
 	static bool make (double cursor, double hostBeat, double tempo, double sampleRate,
 	                  std::int32_t numSamples, double loopLength, LoopWindow& window);
 
-	/** Whether a scheduled position is due in this block, on either side of a wrap. Cheap enough
-	    to ask of every position in the schedule. */
-	bool due (double p) const
+	/** The positions due in this block, as two stretches (the second empty unless the block
+	    wraps), tested without branches: cheap enough to ask of every position in the schedule,
+	    in whatever order the positions come. */
+	struct Due
 	{
-		return (start <= p && p < (wraps ? loopLength : end)) || (wraps && 0 <= p && p < wrappedEnd);
-	}
+		double firstStart, firstEnd, secondStart, secondEnd;
+
+		bool operator() (double p) const
+		{
+			return ((firstStart <= p) & (p < firstEnd)) | ((secondStart <= p) & (p < secondEnd));
+		}
+		/** Whether some position from lowest to highest might be due. */
+		bool mayHold (double lowest, double highest) const
+		{
+			return ((firstStart <= highest) & (lowest < firstEnd)) | ((secondStart <= highest) & (lowest < secondEnd));
+		}
+	};
+	Due due () const;
 
 	/** Where a scheduled position falls; sampleOffset is set for a due position. A position that
 	    is not a number is never due. */

@@ -533,15 +533,15 @@ void QuorvantaTesselProcessor::playScheduled (const ProcessContext& context, int
 		{
 			// Bypassed, nothing fires but the cursor keeps following the host, so that the
 			// schedule plays on from the host's position once Bypass is off.
-			scheduledEvents.read ([&] (const double* positions, const Quorvanta::Event* events, size_t count) {
+			scheduledEvents.read ([&] (const Quorvanta::Schedule::View& schedule) {
 				if (!bypassed)
-					fireScheduled (window, false, positions, events, count);
+					fireScheduled (window, false, schedule);
 				if (window.wraps)
 				{
 					// Notes sounding at the loop's end stop there; the next pass starts clean.
 					releaseActiveNotes (window.wrapOffset ());
 					if (!bypassed)
-						fireScheduled (window, true, positions, events, count);
+						fireScheduled (window, true, schedule);
 				}
 			});
 			loopCursor = window.wrappedEnd;
@@ -558,20 +558,22 @@ void QuorvantaTesselProcessor::playScheduled (const ProcessContext& context, int
 }
 
 void QuorvantaTesselProcessor::fireScheduled (const Quorvanta::LoopWindow& window, bool afterWrap,
-                                              const double* positions, const Quorvanta::Event* events,
-                                              size_t count)
+                                              const Quorvanta::Schedule::View& schedule)
 {
 	const auto wanted =
 	    afterWrap ? Quorvanta::LoopWindow::Placement::AfterWrap : Quorvanta::LoopWindow::Placement::BeforeWrap;
-	// The positions lie apart from the events, so that this walk reads little memory.
-	for (size_t i = 0; i < count; ++i)
-	{
-		if (!window.due (positions[i]))
-			continue;
-		int32 offset = 0;
-		if (window.place (positions[i], offset) == wanted)
-			fire (events[i], offset);
-	}
+	// Runs of positions that lie outside the window are skipped whole, and the rest read the
+	// positions alone until one is due: a long schedule costs a block little.
+	const auto due = window.due ();
+	const double* const positions = schedule.positions;
+	schedule.forEach ([due] (double lowest, double highest) { return due.mayHold (lowest, highest); },
+	                  [&, due] (size_t i) {
+		                  if (!due (positions[i]))
+			                  return;
+		                  int32 offset = 0;
+		                  if (window.place (positions[i], offset) == wanted)
+			                  fire (schedule.events[i], offset);
+	                  });
 }
 
 void QuorvantaTesselProcessor::fire (const Quorvanta::Event& event, int32 sampleOffset)

@@ -92,8 +92,8 @@ private:
 	BlockTransport reportTransport (const ProcessContext& context);
 	void playScheduled (const ProcessContext& context, int32 numSamples, const BlockTransport& transport,
 	                    bool bypassed);
-	void fireScheduled (const Quorvanta::LoopWindow& window, bool afterWrap, const double* positions,
-	                    const Quorvanta::Event* events, size_t count);
+	void fireScheduled (const Quorvanta::LoopWindow& window, bool afterWrap,
+	                    const Quorvanta::Schedule::View& schedule);
 	void fire (const Quorvanta::Event& event, int32 sampleOffset);
 	void releaseActiveNotes (int32 sampleOffset);
 	void drainEventQueue (IEventList& outputEvents);

@@ -19,6 +19,38 @@ class Schedule
 public:
 	/** Events beyond this are refused: the walk of every block must stay short. */
 	static constexpr std::size_t kMaxEvents = 65536;
+	/** Events per run; a full run records the span of its positions. */
+	static constexpr std::size_t kRun = 64;
+
+	/** The lowest and highest position of a run; not-a-number positions are left out. */
+	struct Span
+	{
+		double lowest;
+		double highest;
+	};
+
+	/** The list as one walk sees it. */
+	struct View
+	{
+		const double* positions; // positions[i] is events[i].beatPosition
+		const Event* events;
+		const Span* spans;       // one per full run
+		std::size_t count;
+
+		/** Calls visit (i) for each event in list order, but for the full runs whose span
+		    mayHold (lowest, highest) rules out: those are skipped whole. */
+		template <typename MayHold, typename Visit>
+		void forEach (MayHold&& mayHold, Visit&& visit) const
+		{
+			const std::size_t runs = count / kRun;
+			for (std::size_t r = 0; r < runs; ++r)
+				if (mayHold (spans[r].lowest, spans[r].highest))
+					for (std::size_t i = r * kRun; i < (r + 1) * kRun; ++i)
+						visit (i);
+			for (std::size_t i = runs * kRun; i < count; ++i)
+				visit (i);
+		}
+	};
 
 	/** Appends the event; false, and nothing changed, when the schedule is full. Server thread. */
 	bool append (const Event& event);
@@ -28,13 +60,12 @@ public:
 	std::size_t size () const { return count.load (std::memory_order_relaxed); }
 	std::size_t capacity () const { return events.size (); }
 
-	/** Calls walk (positions, events, count) under the lock: the beat positions apart from the
-	    events, so that a block reads the positions alone until one is due. Audio thread. */
+	/** Calls walk (view) under the lock. Audio thread. */
 	template <typename Walk>
 	void read (Walk&& walk) const
 	{
 		std::lock_guard<std::mutex> lock (mutex);
-		walk (positions.data (), events.data (), count.load (std::memory_order_acquire));
+		walk (View {positions.data (), events.data (), spans.data (), count.load (std::memory_order_acquire)});
 	}
 
 private:
@@ -42,9 +73,10 @@ private:
 
 	mutable std::mutex mutex;
 	// Allocated at their full capacity and swapped whole, under the lock; the slots from count
-	// on belong to the server thread.
+	// on, and the span of the run they fill, belong to the server thread.
 	std::vector<Event> events;
-	std::vector<double> positions; // events[i].beatPosition
+	std::vector<double> positions;
+	std::vector<Span> spans;
 	std::atomic<std::size_t> count {0};
 };
 

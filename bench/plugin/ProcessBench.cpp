@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <random>
 #include <thread>
 
 namespace {
@@ -44,6 +45,30 @@ BENCHMARK (BM_ProcessBlock)
     ->ArgNames ({"events", "block"})
     ->ArgsProduct ({{0, 1000, 10000, 65536}, {64, 512}})
     ->Unit (benchmark::kMicrosecond);
+
+// The same bound, the events sent in shuffled order: no run of them can be skipped, and each
+// block reads every position.
+void BM_ProcessBlockOutOfOrder (benchmark::State& state)
+{
+	constexpr int events = 65536;
+	const int block = static_cast<int> (state.range (0));
+	tessel::Tessel tessel;
+	test::Peer peer = tessel.connect ();
+	std::vector<tessel::Bytes> bodies;
+	for (int i = 0; i < events; ++i)
+		bodies.push_back (tessel::midiEventBody (4.0 * i / events, i % 2 ? 0x80 : 0x90, 36 + i % 48, 100));
+	std::shuffle (bodies.begin (), bodies.end (), std::mt19937 (1));
+	bodies.insert (bodies.begin (), tessel::loopLengthBody (4.0));
+	tessel.schedule (peer, bodies);
+	tessel.block (block);
+	tessel.playFrom (0.0);
+	const auto start = std::chrono::steady_clock::now ();
+	for (auto _ : state)
+		tessel.block (block);
+	const std::chrono::duration<double> took = std::chrono::steady_clock::now () - start;
+	state.counters["percent_of_realtime"] = 100 * took.count () / (state.iterations () * block / kRate);
+}
+BENCHMARK (BM_ProcessBlockOutOfOrder)->ArgNames ({"block"})->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
 
 // A client that has stopped reading while the host changes tempo every block: every block sends
 // a frame, the connection's queue fills up, and the audio thread must not notice.

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 
 using tessel::loopLengthBody;
 using tessel::midiEventBody;
+using test::operator+;
 
 namespace {
 
@@ -255,7 +257,21 @@ TEST_F (Playback, TheScheduleTakes65536EventsAndDropsMoreWhileTheLinkStaysUp)
 	for (int i = 0; i < 65536; ++i)
 		bodies.push_back (midiEventBody (100.0, 0xB0, 1, i % 128));
 	bodies.push_back (on (1.0, 60));
-	tessel.schedule (peer, bodies);
+	// Sent at once, then a sync request; reading them all takes a while under Wine.
+	tessel::Bytes frames;
+	for (const auto& body : bodies)
+	{
+		const tessel::Bytes f = tessel::frame (body);
+		frames.insert (frames.end (), f.begin (), f.end ());
+	}
+	peer.send (frames + tessel::frame ({0x0B}));
+	for (;;)
+	{
+		const auto body = peer.readFrame (std::chrono::minutes (2));
+		ASSERT_TRUE (body);
+		if (body->at (0) == 0x0A)
+			break;
+	}
 	tessel.playFrom (1.0);
 	tessel.block (kBlock);
 	EXPECT_EQ (tessel.output (), "");

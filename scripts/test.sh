@@ -45,7 +45,8 @@ stage_fuzz() {
   ctest --test-dir build/fuzz -L fuzz --timeout 600
 }
 
-# Ends what stage_windows started, once, whether the stage returns or the script exits.
+# Ends what start_wine and hold_wine_desktop started, once, whether the Windows stage returns or
+# the script exits.
 end_windows_stage() {
   trap - RETURN EXIT
   wineserver -k || true
@@ -53,27 +54,60 @@ end_windows_stage() {
   xvfb_pid=
 }
 
-stage_windows() {
-  export WINEPREFIX="$root/build/wineprefix"
-  configure_and_build build/windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-    -DTESSEL_BUILD_BENCH=OFF
+# Waits until a background process has written a line with the given text to a file; fails if
+# the process ends first.
+wait_for_line() {
+  local pid=$1 file=$2 text=$3
+  until grep -q "$text" "$file" 2>/dev/null; do
+    kill -0 "$pid" 2>/dev/null || { echo "no '$text' from process $pid" >&2; return 1; }
+    sleep 0.1
+  done
+}
+
+# Makes the Windows build's Wine prefix (WINEPREFIX) and keeps a wineserver running on it, before
+# anything else starts Wine: the first start in a new prefix makes the prefix, which takes many
+# seconds, and no build step or test may depend on being the one that pays for it.
+start_wine() {
   mkdir -p "$WINEPREFIX"
   # A wineserver left by an interrupted run would refuse -p, or create sockets in another network namespace.
   wineserver -k >/dev/null 2>&1 || true
-  # The editor tests show windows: an X server of the stage's own, on a free display. Set before
-  # wineboot, which then starts Wine's desktop process; started later by a test, that process
-  # would keep the test's output open and ctest would wait for it.
+  # The editor tests show windows: an X server of the stage's own, on a free display.
   local display_file
   display_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
   xvfb_pid=$!
-  trap end_windows_stage RETURN EXIT
-  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+  wait_for_line "$xvfb_pid" "$display_file" '[0-9]'
   export DISPLAY=":$(cat "$display_file")"
   rm -f "$display_file"
   wineserver -p
-  wine wineboot --init </dev/null >/dev/null 2>&1 || true
-  wine winecfg /v win10 </dev/null >/dev/null 2>&1 || true
+  # Returns once the prefix is complete.
+  wine wineboot --init </dev/null >/dev/null 2>&1
+  wine winecfg /v win10 </dev/null >/dev/null 2>&1
+}
+
+# Wine ends its desktop process a few seconds after the last process using it; a test that
+# started a new one would hand it its output, and ctest would wait for that process until the
+# test timed out. A process of the stage's own holds the desktop from before the first test on.
+hold_wine_desktop() {
+  local ready
+  ready=$(mktemp)
+  "$root/cmake/wine-run.sh" "$WINEPREFIX" build/windows/tests/support/win32host/hold_desktop.exe \
+    </dev/null >"$ready" 2>/dev/null &
+  wait_for_line $! "$ready" desktop
+  rm -f "$ready"
+}
+
+stage_windows() {
+  # The prefix that the build's test programs run in (cmake/mingw-w64.cmake), whatever the
+  # caller's WINEPREFIX or ~/.wine hold.
+  export WINEPREFIX="$root/build/windows/wineprefix"
+  # No Mono or Gecko to install, and no menu entries written into the caller's home.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  trap end_windows_stage RETURN EXIT
+  start_wine
+  configure_and_build build/windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+    -DTESSEL_BUILD_BENCH=OFF
+  hold_wine_desktop
   ctest --test-dir build/windows -j "$jobs" --timeout 600
 }
 

@@ -79,13 +79,14 @@ protected:
 		return runLoop->runUntil ([&] { return window.getPixel (child, x, y) == expected; }, 10s);
 	}
 	/** Frames from the companion client, handled by the processor (and so by the controller, which
-	    posts its view updates) before this returns; then a few editor ticks run them. */
+	    posts its view updates) before the sync returns; then every editor timer runs once, and the
+	    one that drains the posts has run them. */
 	void fromCompanion (const std::vector<Bytes>& bodies)
 	{
 		for (const Bytes& body : bodies)
 			peer.send (tessel::frame (body));
 		tessel.sync (peer);
-		runLoop->runFor (100ms);
+		EXPECT_TRUE (runLoop->runTimersOnce (10s)) << "the editor's timers stopped";
 	}
 	/** A real click on Generate; answers the frame the companion client receives. */
 	Bytes clickGenerate ()

@@ -16,7 +16,6 @@
 using namespace Steinberg;
 using namespace std::chrono_literals;
 using test::Bytes;
-using Win32Host::runFor;
 using Win32Host::runUntil;
 
 namespace {
@@ -45,12 +44,14 @@ protected:
 		ReleaseDC (window, dc);
 		return c;
 	}
+	/** Frames from the companion client, handled by the processor (and so by the controller, which
+	    posts its view updates) before this returns. The editor's next timer tick runs them all:
+	    callers wait for what they show. */
 	void fromCompanion (const std::vector<Bytes>& bodies)
 	{
 		for (const Bytes& body : bodies)
 			peer.send (tessel::frame (body));
 		tessel.sync (peer);
-		runFor (100ms);
 	}
 
 	tessel::Tessel tessel;

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -150,13 +151,13 @@ TEST(Frame, SendAfterThePeerHasGoneFailsWithoutKillingTheProcess)
     Pair pair = connectedPair();
     ClientSocket socket(pair.accepted);
     pair.peer.close();
-    // The first writes may still be buffered; a broken pipe must come back as an exception.
+    // The first writes may still be buffered; once the peer's reset is in, a write must fail
+    // with an exception, not kill the process.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     EXPECT_THROW(
         {
-            for (int i = 0; i < 1000; ++i) {
+            while (std::chrono::steady_clock::now() < deadline)
                 socket.send(chars(pattern(1000)));
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
         },
         std::runtime_error);
 }
@@ -165,11 +166,20 @@ TEST(Frame, ShutdownWakesABlockedReceive)
 {
     Pair pair = connectedPair();
     auto socket = std::make_shared<ClientSocket>(pair.accepted);
-    std::string error;
-    std::thread reader([&] { error = errorOf(*socket); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The reader takes one frame, then receives again: the interrupt finds it blocked there (or
+    // on its way), and that receive must end with an error.
+    std::promise<void> firstTaken;
+    std::string first, error;
+    std::thread reader([&] {
+        first = errorOf(*socket);
+        firstTaken.set_value();
+        error = errorOf(*socket);
+    });
+    pair.peer.send(bytes({0, 0, 0, 1, 0x61}));
+    firstTaken.get_future().wait();
     socket->interrupt();
     reader.join();
+    EXPECT_EQ(first, "(no error)");
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(pair.peer.seesClose());
 }
@@ -241,16 +251,27 @@ TEST(Listener, AcceptFailsOnceWoken)
     auto server = std::make_shared<ServerSocket>();
     server->bind(0);
     server->listen();
+    // The acceptor takes one connection, then accepts again: the wake finds it blocked there (or
+    // on its way), and that accept must fail.
+    std::promise<void> firstTaken;
+    bool tookFirst = false;
     std::string error;
     std::thread acceptor([&] {
         try {
+            auto first = server->accept();
+            tookFirst = true;
+            firstTaken.set_value();
             server->accept();
         } catch (const std::exception& e) {
             error = e.what();
+            if (!tookFirst)
+                firstTaken.set_value();
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Peer peer = Peer::connect(localPort(server->nativeHandle()));
+    firstTaken.get_future().wait();
     server->wakeAccept();
     acceptor.join();
+    EXPECT_TRUE(tookFirst) << error;
     EXPECT_EQ(error.rfind("Failed to accept connection: ", 0), 0u) << error;
 }

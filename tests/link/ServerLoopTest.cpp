@@ -51,6 +51,16 @@ protected:
 const Bytes kFrameA = bytes({0, 0, 0, 2, 0x0A, 0x01});
 const Bytes kFrameB = bytes({0, 0, 0, 1, 0x0B});
 
+// Reports of a loop stopped after serving: those given, then one more 4 if the stop found the
+// thread waiting in accept, or none if the thread saw the stop before it got there.
+bool endsAfterServing(const std::vector<int>& seen, std::vector<int> served)
+{
+    if (seen == served)
+        return true;
+    served.push_back(4);
+    return seen == served;
+}
+
 } // namespace
 
 TEST_F(LoopTest, ReportsStartedConnectedDisconnectedAndServesTheNextClientOnTheSameListener)
@@ -68,9 +78,9 @@ TEST_F(LoopTest, ReportsStartedConnectedDisconnectedAndServesTheNextClientOnTheS
         peer.close();
         ASSERT_TRUE(statuses.waitFor(3 + 2 * round));
     }
-    std::this_thread::sleep_for(milliseconds(100));  // back into accept
     loop.reset();
-    EXPECT_EQ(statuses.snapshot(), std::vector<int>({2, 3, 4, 3, 4, 3, 4, 4}));
+    EXPECT_TRUE(endsAfterServing(statuses.snapshot(), {2, 3, 4, 3, 4, 3, 4}))
+        << ::testing::PrintToString(statuses.snapshot());
 }
 
 TEST_F(LoopTest, ABadFrameEndsOnlyItsConnection)
@@ -111,20 +121,21 @@ TEST_F(LoopTest, ABadFrameEndsOnlyItsConnection)
     EXPECT_EQ(bodies.snapshot(), std::vector<Bytes>({bytes({0x0B})}));
 }
 
-TEST_F(LoopTest, StopWhileWaitingForAClientReportsDisconnectedAndNeverFailed)
+TEST_F(LoopTest, StopWhileWaitingForTheNextClientEndsTheLoopAndNeverReportsFailed)
 {
     start();
-    ASSERT_TRUE(statuses.waitFor(1));
-    std::this_thread::sleep_for(milliseconds(200));  // into accept
+    Peer peer = connectAndWait(2);
+    peer.close();
+    ASSERT_TRUE(statuses.waitFor(3));
     loop.reset();
-    EXPECT_EQ(statuses.snapshot(), std::vector<int>({2, 4}));
+    EXPECT_TRUE(endsAfterServing(statuses.snapshot(), {2, 3, 4})) << ::testing::PrintToString(statuses.snapshot());
 }
 
 TEST_F(LoopTest, StopWhileAClientIsConnectedAndSilentClosesItsConnection)
 {
     start();
     Peer peer = connectAndWait(2);
-    std::this_thread::sleep_for(milliseconds(50));  // into receive
+    // Blocked in receive or about to be: either way the connection ends with 4.
     loop.reset();
     EXPECT_EQ(statuses.snapshot(), std::vector<int>({2, 3, 4}));
     EXPECT_TRUE(peer.seesClose());
@@ -153,8 +164,7 @@ TEST_F(LoopTest, APortAlreadyTakenReportsStartedThenFailedAndNothingMore)
     RawListener occupant(kLinkPort);
     start();
     ASSERT_TRUE(statuses.waitFor(2));
-    std::this_thread::sleep_for(milliseconds(100));
-    EXPECT_EQ(statuses.snapshot(), std::vector<int>({2, 1}));
+    // Once the thread has ended, all it reported is in.
     loop.reset();
     EXPECT_EQ(statuses.snapshot(), std::vector<int>({2, 1}));
 }
@@ -166,15 +176,18 @@ TEST_F(LoopTest, ASecondClientWaitsInTheBacklogUntilTheFirstHasGone)
     Peer second = Peer::connect(kLinkPort);
     ASSERT_TRUE(second.connected());
     second.send(kFrameB);
-    std::this_thread::sleep_for(milliseconds(200));
+    // The first client's frame, sent after the second has connected and sent, comes through on
+    // the first connection; by then nothing of the second has.
+    first.send(kFrameA);
+    ASSERT_TRUE(bodies.waitFor(1));
     EXPECT_EQ(statuses.snapshot(), std::vector<int>({2, 3}));
-    EXPECT_EQ(bodies.size(), 0u);
+    EXPECT_EQ(bodies.snapshot(), std::vector<Bytes>({bytes({0x0A, 0x01})}));
 
     first.close();
     ASSERT_TRUE(statuses.waitFor(4));
     EXPECT_EQ(statuses.snapshot(), std::vector<int>({2, 3, 4, 3}));
-    ASSERT_TRUE(bodies.waitFor(1));
-    EXPECT_EQ(bodies.snapshot(), std::vector<Bytes>({bytes({0x0B})}));
+    ASSERT_TRUE(bodies.waitFor(2));
+    EXPECT_EQ(bodies.snapshot(), std::vector<Bytes>({bytes({0x0A, 0x01}), bytes({0x0B})}));
 }
 
 TEST_F(LoopTest, FramesForNoClientAreDroppedAndNeverReachALaterOne)
@@ -223,7 +236,9 @@ TEST_F(LoopTest, SendNeverWaitsForAClientThatStoppedReading)
     // What was queued arrives whole and in order; only whole frames are missing.
     std::uint64_t received = 0;
     std::int64_t last = -1;
-    while (auto body = peer.readFrame(milliseconds(1000))) {
+    while (received + dropped < sent) {
+        auto body = peer.readFrame();
+        ASSERT_TRUE(body.has_value()) << received << " of " << sent - dropped << " queued frames arrived";
         ASSERT_EQ(body->size(), 36u);
         std::int64_t seq = 0;
         for (int k = 3; k >= 0; --k)
@@ -234,5 +249,4 @@ TEST_F(LoopTest, SendNeverWaitsForAClientThatStoppedReading)
         last = seq;
         ++received;
     }
-    EXPECT_EQ(received + dropped, sent);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 using namespace test;
@@ -176,12 +177,13 @@ TEST_F(ServerTest, NoCallbackRunsAfterStopReturns)
     server.stop();
     const auto eventsAtStop = events.load();
     const auto statusesAtStop = statuses.size();
-    std::this_thread::sleep_for(milliseconds(100));
+    // Still flooding when the client sees the connection end, which comes after stop returned.
+    EXPECT_TRUE(peer.seesClose());
+    flooding = false;
+    flood.join();
     EXPECT_EQ(events.load(), eventsAtStop);
     EXPECT_EQ(statuses.size(), statusesAtStop);
     EXPECT_EQ(statuses.snapshot().back(), 4);
-    flooding = false;
-    flood.join();
 }
 
 TEST_F(ServerTest, StartOnARunningServerEndsTheOldLoopFirst)
@@ -210,19 +212,21 @@ TEST_F(ServerTest, AnEmptiedStatusCallbackDropsTheReports)
 TEST_F(ServerTest, StopWhileTheServerThreadIsSendingFromACallback)
 {
     // The sync reply is sent on the server thread; a stop meanwhile must neither hang nor leave
-    // the loop to be destroyed on that thread.
-    std::atomic<bool> entered{false};
+    // the loop to be destroyed on that thread. The callback sends only once the stop has shut
+    // the connection down, which the client sees.
+    std::promise<void> entered, shutDown;
     server.onTransportSyncRequest = [&] {
-        entered = true;
-        std::this_thread::sleep_for(milliseconds(100));
+        entered.set_value();
+        shutDown.get_future().wait();
         server.sendTransportSyncReply(workedSnapshot());
     };
     server.start();
     Peer peer = connectAndWait(2);
     peer.send(bytes({0, 0, 0, 1, 11}));
-    while (!entered)
-        std::this_thread::yield();
-    server.stop();
-    EXPECT_FALSE(server.isRunning());
+    entered.get_future().wait();
+    std::thread stopping([&] { server.stop(); });
     EXPECT_TRUE(peer.seesClose());
+    shutDown.set_value();
+    stopping.join();
+    EXPECT_FALSE(server.isRunning());
 }

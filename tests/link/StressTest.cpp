@@ -114,7 +114,7 @@ TEST(Stress, SeveralThreadsSendWhileConnectionsEnd)
         std::int64_t lastTime = -1;
         const auto until = std::chrono::steady_clock::now() + milliseconds(random() % 40);
         while (std::chrono::steady_clock::now() < until) {
-            auto body = peer.readFrame(milliseconds(2000));
+            auto body = peer.readFrame();
             ASSERT_TRUE(body.has_value());
             ASSERT_FALSE(body->empty());
             const int type = (*body)[0];
@@ -167,17 +167,23 @@ TEST(Stress, CallbacksEmptiedAndRefilledWhileTheServerThreadCallsThem)
         } catch (const std::exception&) {
         }
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int i = 0; (i < 2000 || calls < 100) && std::chrono::steady_clock::now() < deadline; ++i) {
+    // Bounded in count, and in time for a crowded machine, where each yield may wait a while.
+    const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int i = 0; i < 2000 && std::chrono::steady_clock::now() < busyUntil; ++i) {
         server.onReceiveEvent = nullptr;
         std::this_thread::yield();
         server.onReceiveEvent = [&](Quorvanta::Event) { ++calls; };
     }
+    // Left set, it is called again: however the threads took turns above, the events go on.
+    const int callsBefore = calls;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (calls == callsBefore && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_GT(calls.load(), callsBefore);
     // The owner's order at termination: empty some callbacks, then stop.
     server.onServerStatusChange = nullptr;
     server.onReceiveEvent = nullptr;
     server.stop();
     flooding = false;
     flood.join();
-    EXPECT_GT(calls.load(), 0);
 }

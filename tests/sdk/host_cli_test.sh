@@ -4,8 +4,10 @@
 set -euo pipefail
 out=$("$@" | tr -d '\r')
 printf '%s\n' "$out"
+# Not through a pipe: grep -q leaves at the first match, and a writer still writing would then
+# die of SIGPIPE and fail the pipeline, depending on how the two happened to take turns.
 expect() {
-  printf '%s\n' "$out" | grep -qF -- "$1" || { echo "FAIL: no line with: $1" >&2; exit 1; }
+  grep -qF -- "$1" <<<"$out" || { echo "FAIL: no line with: $1" >&2; exit 1; }
 }
 expect 'factory: vendor "Quorvanta"'
 expect 'email "mailto:", flags 0x10'

@@ -228,7 +228,6 @@ TEST_F (X11Editor, EmbedsDrawsAndTakesRealClicks)
 	ASSERT_TRUE (runLoop->runUntil ([&] { return editor->getFrame ()->getModalView () != nullptr; }, 10s));
 	const CRect list = editor->getFrame ()->getModalView ()->getViewSize ();
 	const int entry = static_cast<int> ((list.getHeight () - 2) / 3);
-	runLoop->runFor (50ms);
 	input.click (host->getWindow (), static_cast<int> (list.left) + 10,
 	             static_cast<int> (list.top) + 1 + entry * 2 + entry / 2);
 	ASSERT_TRUE (waitFor ("Panel.controlEndEdit 1005"));

@@ -1,6 +1,8 @@
 #include "runloop.h"
 
 #include <algorithm>
+#include <utility>
+
 #include <poll.h>
 
 namespace X11Host {
@@ -96,6 +98,7 @@ void RunLoop::iterate (Clock::time_point deadline)
 		if (live == timers.end ())
 			continue;
 		live->due = std::max (live->due + live->interval, now);
+		++live->calls;
 		t.handler->onTimer ();
 	}
 }
@@ -117,6 +120,22 @@ bool RunLoop::runUntil (const std::function<bool ()>& done, std::chrono::millise
 		iterate (deadline);
 	}
 	return true;
+}
+
+bool RunLoop::runTimersOnce (std::chrono::milliseconds timeout)
+{
+	std::vector<std::pair<Linux::ITimerHandler*, uint64_t>> before;
+	for (const auto& t : timers)
+		before.push_back ({t.handler.get (), t.calls});
+	return runUntil (
+	    [&] {
+		    return std::all_of (before.begin (), before.end (), [&] (const auto& b) {
+			    auto live = std::find_if (timers.begin (), timers.end (),
+			                              [&] (const Timer& x) { return x.handler == b.first; });
+			    return live == timers.end () || live->calls > b.second;
+		    });
+	    },
+	    timeout);
 }
 
 } // namespace X11Host

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
 	/** Runs until done answers true (checked after every dispatch) or the time is up; answers done's
 	    last answer. */
 	bool runUntil (const std::function<bool ()>& done, std::chrono::milliseconds timeout);
+	/** Runs until every timer registered now has been called once more (or unregistered); false
+	    if the time is up first. Whatever a timer picks up was posted before this call is in. */
+	bool runTimersOnce (std::chrono::milliseconds timeout);
 
 	size_t getNbEventHandlers () const { return handlers.size (); }
 	size_t getNbTimers () const { return timers.size (); }
@@ -52,6 +56,7 @@ private:
 		Steinberg::IPtr<Steinberg::Linux::ITimerHandler> handler;
 		std::chrono::milliseconds interval;
 		Clock::time_point due;
+		uint64_t calls {0};
 	};
 	/** Waits at most until deadline for a readable descriptor or a due timer and dispatches. */
 	void iterate (Clock::time_point deadline);

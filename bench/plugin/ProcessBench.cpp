@@ -25,6 +25,19 @@ void fillSchedule (tessel::Tessel& tessel, test::Peer& peer, int n)
 	tessel.schedule (peer, bodies);
 }
 
+// Plays blocks from beat 0 on a filled schedule, one per iteration, and reports the time spent
+// over the audio time the blocks stand for.
+void playBlocks (benchmark::State& state, tessel::Tessel& tessel, int block)
+{
+	tessel.block (block); // carries out the release that the link's start requested
+	tessel.playFrom (0.0);
+	const auto start = std::chrono::steady_clock::now ();
+	for (auto _ : state)
+		tessel.block (block);
+	const std::chrono::duration<double> took = std::chrono::steady_clock::now () - start;
+	state.counters["percent_of_realtime"] = 100 * took.count () / (state.iterations () * block / kRate);
+}
+
 void BM_ProcessBlock (benchmark::State& state)
 {
 	const int events = static_cast<int> (state.range (0));
@@ -32,14 +45,7 @@ void BM_ProcessBlock (benchmark::State& state)
 	tessel::Tessel tessel;
 	test::Peer peer = tessel.connect ();
 	fillSchedule (tessel, peer, events);
-	tessel.block (block); // carries out the release that the link's start requested
-	tessel.playFrom (0.0);
-	const auto start = std::chrono::steady_clock::now ();
-	for (auto _ : state)
-		tessel.block (block);
-	const std::chrono::duration<double> took = std::chrono::steady_clock::now () - start;
-	// Time spent over the audio time the blocks stand for.
-	state.counters["percent_of_realtime"] = 100 * took.count () / (state.iterations () * block / kRate);
+	playBlocks (state, tessel, block);
 }
 BENCHMARK (BM_ProcessBlock)
     ->ArgNames ({"events", "block"})
@@ -60,13 +66,7 @@ void BM_ProcessBlockOutOfOrder (benchmark::State& state)
 	std::shuffle (bodies.begin (), bodies.end (), std::mt19937 (1));
 	bodies.insert (bodies.begin (), tessel::loopLengthBody (4.0));
 	tessel.schedule (peer, bodies);
-	tessel.block (block);
-	tessel.playFrom (0.0);
-	const auto start = std::chrono::steady_clock::now ();
-	for (auto _ : state)
-		tessel.block (block);
-	const std::chrono::duration<double> took = std::chrono::steady_clock::now () - start;
-	state.counters["percent_of_realtime"] = 100 * took.count () / (state.iterations () * block / kRate);
+	playBlocks (state, tessel, block);
 }
 BENCHMARK (BM_ProcessBlockOutOfOrder)->ArgNames ({"block"})->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vstgui/lib/controls/cbuttons.h"
+#include "vstgui/lib/controls/coptionmenu.h"
 #include "vstgui/lib/controls/ctextlabel.h"
 #include "vstgui/lib/iviewlistener.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
@@ -98,6 +99,26 @@ public:
 	{
 		log.push_back (name + ".createSubController " + subName);
 		return nullptr;
+	}
+
+	/** The first view of type V that this sub-controller verified, or null. */
+	template <typename V>
+	V* firstView () const
+	{
+		for (auto view : views)
+			if (auto v = dynamic_cast<V*> (view))
+				return v;
+		return nullptr;
+	}
+
+	/** The first option menu, given three key entries as the plug-in's controller adds them. */
+	VSTGUI::COptionMenu* keyMenu () const
+	{
+		auto menu = firstView<VSTGUI::COptionMenu> ();
+		if (menu)
+			for (auto key : {"C", "C#", "D"})
+				menu->addEntry (key, -1, VSTGUI::CMenuItem::kNoFlags);
+		return menu;
 	}
 
 	std::string name;

@@ -191,13 +191,8 @@ TEST_F (Win32Editor, AChildWindowThatDrawsAndTakesInput)
 
 	// A view that changes is drawn at the next idle tick, which arrives on this thread.
 	auto sub = controller->subControllers.at (0);
-	CTextLabel* label = nullptr;
-	COptionMenu* menu = nullptr;
-	for (auto v : sub->views)
-	{
-		label = label ? label : dynamic_cast<CTextLabel*> (v);
-		menu = menu ? menu : dynamic_cast<COptionMenu*> (v);
-	}
+	auto label = sub->firstView<CTextLabel> ();
+	auto menu = sub->firstView<COptionMenu> ();
 	ASSERT_TRUE (label && menu);
 	const int ticksBefore = editor->ticks;
 	label->setBackColor (CColor (0, 255, 0));
@@ -349,12 +344,8 @@ TEST_F (Win32Editor, RemovedFromInsideItsOwnClick)
 		}
 		else
 		{
-			COptionMenu* menu = nullptr;
-			for (auto v : sub->views)
-				menu = menu ? menu : dynamic_cast<COptionMenu*> (v);
+			COptionMenu* menu = sub->keyMenu ();
 			ASSERT_NE (menu, nullptr);
-			for (auto key : {"C", "C#", "D"})
-				menu->addEntry (key, -1, CMenuItem::kNoFlags);
 			postClick (child, 50, 70);
 			ASSERT_TRUE (runUntil ([&] { return editor->getFrame ()->getModalView () != nullptr; }));
 			const CRect list = editor->getFrame ()->getModalView ()->getViewSize ();

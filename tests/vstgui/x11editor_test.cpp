@@ -188,12 +188,8 @@ TEST_F (X11Editor, EmbedsDrawsAndTakesRealClicks)
 
 	// Menu entries, as the plug-in's controller adds them when it registers the menu.
 	auto sub = controller->subControllers.at (0);
-	COptionMenu* menu = nullptr;
-	for (auto v : sub->views)
-		menu = menu ? menu : dynamic_cast<COptionMenu*> (v);
+	COptionMenu* menu = sub->keyMenu ();
 	ASSERT_NE (menu, nullptr);
-	for (auto key : {"C", "C#", "D"})
-		menu->addEntry (key, -1, CMenuItem::kNoFlags);
 	menu->setValue (0.f);
 
 	X11Host::XInput input (host->getDisplay ());
@@ -315,12 +311,8 @@ TEST_F (X11Editor, RemovedFromInsideItsOwnClick)
 		}
 		else
 		{
-			COptionMenu* menu = nullptr;
-			for (auto v : sub->views)
-				menu = menu ? menu : dynamic_cast<COptionMenu*> (v);
+			COptionMenu* menu = sub->keyMenu ();
 			ASSERT_NE (menu, nullptr);
-			for (auto key : {"C", "C#", "D"})
-				menu->addEntry (key, -1, CMenuItem::kNoFlags);
 			input.click (host->getWindow (), 50, 70);
 			ASSERT_TRUE (runLoop->runUntil ([&] { return editor->getFrame ()->getModalView () != nullptr; }, 10s));
 			const CRect list = editor->getFrame ()->getModalView ()->getViewSize ();

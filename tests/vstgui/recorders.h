@@ -12,6 +12,7 @@
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,16 @@ inline std::string labelOf (const VSTGUI::UIAttributes& attributes)
 {
 	auto label = attributes.getAttributeValue ("uidesc-label");
 	return label ? *label : std::string ("?");
+}
+
+/** What the log holds after entry, leaving out entry; a single line saying so when it holds no
+    entry. */
+inline Log logAfter (const Log& log, const std::string& entry)
+{
+	auto it = std::find (log.begin (), log.end (), entry);
+	if (it == log.end ())
+		return {"no " + entry};
+	return Log (it + 1, log.end ());
 }
 
 /** A text button that writes down when the mouse enters and leaves it. */

@@ -352,10 +352,8 @@ TEST_F (Win32Editor, RemovedFromInsideItsOwnClick)
 			postClick (child, static_cast<int> (list.left) + 10, static_cast<int> (list.bottom) - 4);
 		}
 		ASSERT_TRUE (waitFor ("frame deleted"));
-		auto end = std::find (log.begin (), log.end (), "Panel.controlEndEdit " + std::to_string (tag));
-		ASSERT_NE (end, log.end ());
 		// The sub-controller goes with its views, which the click may still hold.
-		Log after (end + 1, log.end ());
+		Log after = logAfter (log, "Panel.controlEndEdit " + std::to_string (tag));
 		after.erase (std::remove (after.begin (), after.end (), "Panel deleted"), after.end ());
 		EXPECT_EQ (after, (Log {"editorRemoved", "removed", "frame deleted"}));
 		EXPECT_TRUE (logHas ("Panel deleted"));

@@ -279,10 +279,11 @@ def main():
                 else:
                     scan(a.bundle, work)
                 if bypassed:
-                    lines, client_lines = run_session(a.bundle, a.companion, work, a.bpm, a.start_bpm,
-                                                      a.stop_beat + LOOP, bypass_beat=a.stop_beat)
+                    stop_beat, bypass_beat = a.stop_beat + LOOP, a.stop_beat
                 else:
-                    lines, client_lines = run_session(a.bundle, a.companion, work, a.bpm, a.start_bpm, a.stop_beat)
+                    stop_beat, bypass_beat = a.stop_beat, None
+                lines, client_lines = run_session(a.bundle, a.companion, work, a.bpm, a.start_bpm, stop_beat,
+                                                  bypass_beat)
                 result = verify(lines, client_lines, a.bpm, bypassed)
                 # The processor's state as Ardour saved it: Bypass as a little-endian int32.
                 state = processor_state(os.path.join(work, "session", "acceptance.ardour"))

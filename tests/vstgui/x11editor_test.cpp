@@ -375,6 +375,41 @@ TEST_F (X11Editor, ErrorTrapKeepsOnlyItsOwnConnectionsErrors)
 	XCloseDisplay (own);
 }
 
+// Another component of the host swaps its own handler in while a trap is open and puts back the
+// one it saved (the trap's) after the last trap has closed. The next trap must not take its own
+// handler for the one it replaced: the host's error then reaches the host's handler once, and
+// the handler does not call itself.
+namespace OtherComponent {
+int (*saved) (Display*, XErrorEvent*) {nullptr};
+int handler (Display* d, XErrorEvent* event) { return saved ? saved (d, event) : 0; }
+} // namespace OtherComponent
+
+TEST_F (X11Editor, ErrorTrapPutBackByAnotherComponentPassesTheHostsErrorsOnOnce)
+{
+	HostErrorHandler hostHandler;
+	const auto& errors = HostErrorHandler::errors ();
+	Display* own = XOpenDisplay (nullptr);
+	ASSERT_NE (own, nullptr);
+	const Window gone = XCreateSimpleWindow (own, DefaultRootWindow (own), 0, 0, 1, 1, 0, 0, 0);
+	XDestroyWindow (own, gone);
+	XSync (own, False);
+	{
+		X11::ErrorTrap trap (own);
+		OtherComponent::saved = XSetErrorHandler (OtherComponent::handler);
+	}
+	XSetErrorHandler (OtherComponent::saved);
+	{
+		X11::ErrorTrap trap (own);
+		XMapWindow (host->getDisplay (), gone);
+		host->sync ();
+		XMapWindow (own, gone);
+		EXPECT_TRUE (trap.failed ());
+	}
+	ASSERT_EQ (errors.size (), 1u);
+	EXPECT_EQ (errors[0].display, host->getDisplay ());
+	XCloseDisplay (own);
+}
+
 // A host that destroys its window, and the editor's with it, before it removes the editor, then
 // resizes the editor or lets its idle timer draw before the editor has read of the destruction:
 // no error of the editor's requests ends the host or reaches the host's handler, and the host's

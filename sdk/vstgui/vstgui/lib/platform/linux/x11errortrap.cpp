@@ -46,7 +46,14 @@ ErrorTrap::ErrorTrap (::Display* d) : display (d), outer (innermost)
 	innermost = this;
 	std::lock_guard<std::mutex> lock (installMutex);
 	if (openTraps++ == 0)
-		replaced = XSetErrorHandler (ErrorTrapHandler::call);
+	{
+		// Ours may still be in place: another component that saved it while a trap was open
+		// can have put it back after the last trap closed. What we replaced then is still the
+		// handler to pass on to; taking ours for it would have the handler call itself.
+		const ErrorHandler previous = XSetErrorHandler (ErrorTrapHandler::call);
+		if (previous != ErrorTrapHandler::call)
+			replaced = previous;
+	}
 }
 
 ErrorTrap::~ErrorTrap () noexcept

@@ -5,6 +5,7 @@
 #include "testhelpers.h"
 
 #include "vstgui/lib/controls/coptionmenu.h"
+#include "vstgui/lib/controls/ctextbutton.h"
 #include "vstgui/lib/controls/ctextlabel.h"
 #include "vstgui/lib/platform/win32/gdiplusgraphics.h"
 
@@ -360,6 +361,35 @@ TEST_F (Win32Editor, RemovedFromInsideItsOwnClick)
 		EXPECT_FALSE (IsWindow (child));
 		EXPECT_TRUE (host.children ().empty ());
 	}
+}
+
+// Another window takes the mouse mid-press (the host's, here): the press ends as the button's
+// cancel ends it, with no value sent, and the release that comes later does nothing more.
+TEST_F (Win32Editor, ALostCaptureEndsThePress)
+{
+	const HWND child = attach ();
+	ASSERT_NE (child, nullptr);
+	auto button = controller->subControllers.at (0)->firstView<CTextButton> ();
+	ASSERT_NE (button, nullptr);
+	log.clear ();
+	PostMessageW (child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM (50, 25));
+	ASSERT_TRUE (waitFor ("Panel.controlBeginEdit 1000"));
+	ASSERT_EQ (GetCapture (), child);
+	EXPECT_EQ (button->getValue (), 1.f) << "shown pressed";
+
+	SetCapture (host.get ());
+	EXPECT_EQ (log, (Log {"Panel.controlBeginEdit 1000", "Panel.controlEndEdit 1000"}));
+	EXPECT_EQ (button->getValue (), 0.f);
+	ReleaseCapture ();
+
+	// The stray release, then a whole click: messages are handled in order.
+	log.clear ();
+	PostMessageW (child, WM_LBUTTONUP, 0, MAKELPARAM (50, 25));
+	postClick (child, 50, 25);
+	ASSERT_TRUE (waitFor ("Panel.controlEndEdit 1000"));
+	EXPECT_EQ (log, (Log {"Panel.controlBeginEdit 1000", "Panel.valueChanged 1000 1",
+	                      "Panel.valueChanged 1000 0", "Panel.controlEndEdit 1000"}));
+	EXPECT_NE (GetCapture (), child) << "given back at the release";
 }
 
 // The window class belongs to the module: registered by the first entry call, unregistered by

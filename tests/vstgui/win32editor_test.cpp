@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace VSTGUI;
 using namespace TestHelpers;
@@ -422,6 +423,67 @@ TEST_F (Win32Editor, WindowClassLivesFromTheFirstEntryToTheLastExit)
 	ASSERT_NE (again, nullptr);
 	EXPECT_TRUE (waitForPixel (again, 150, 70, CColor (255, 0, 0)));
 	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+}
+
+std::vector<HWND> topLevelWindowsOfThisProcess ()
+{
+	std::vector<HWND> windows;
+	EnumWindows (
+	    [] (HWND hwnd, LPARAM list) {
+		    DWORD process = 0;
+		    GetWindowThreadProcessId (hwnd, &process);
+		    if (process == GetCurrentProcessId ())
+			    reinterpret_cast<std::vector<HWND>*> (list)->push_back (hwnd);
+		    return TRUE;
+	    },
+	    reinterpret_cast<LPARAM> (&windows));
+	return windows;
+}
+
+// A host may enter and leave the module on threads of its choosing that pump no messages (a
+// scanner's, a console host's), twice over: the editor draws on the UI thread all the same, and
+// after each last exit no window that the entry made is left, on the entering thread or any.
+TEST_F (Win32Editor, EnteredAndLeftOnThreadsThatPumpNoMessages)
+{
+	const HINSTANCE instance = GetModuleHandleW (nullptr);
+	ASSERT_TRUE (Steinberg::exitModule ()) << "the test environment's entry";
+	for (int cycle = 0; cycle < 2; ++cycle)
+	{
+		SCOPED_TRACE (cycle);
+		const auto before = topLevelWindowsOfThisProcess ();
+		// The entering thread stays until the end of the cycle, and never pumps.
+		HANDLE release = CreateEventW (nullptr, TRUE, FALSE, nullptr);
+		HANDLE entered = CreateEventW (nullptr, TRUE, FALSE, nullptr);
+		bool enteredOk = false;
+		std::thread enterer ([&] {
+			enteredOk = Steinberg::enterModule (instance, std::string ());
+			SetEvent (entered);
+			WaitForSingleObject (release, INFINITE);
+		});
+		WaitForSingleObject (entered, INFINITE);
+		EXPECT_TRUE (enteredOk);
+
+		const HWND child = attach ();
+		EXPECT_TRUE (child && waitForPixel (child, 150, 70, CColor (255, 0, 0))) << "drawn";
+		EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+
+		bool exitedOk = false;
+		std::thread ([&] { exitedOk = Steinberg::exitModule (); }).join ();
+		EXPECT_TRUE (exitedOk);
+		std::vector<HWND> left;
+		for (HWND w : topLevelWindowsOfThisProcess ())
+		{
+			if (std::find (before.begin (), before.end (), w) == before.end ())
+				left.push_back (w);
+		}
+		EXPECT_TRUE (left.empty ()) << left.size () << " windows outlive the module";
+
+		SetEvent (release);
+		enterer.join ();
+		CloseHandle (release);
+		CloseHandle (entered);
+	}
+	ASSERT_TRUE (Steinberg::enterModule (instance, std::string ())) << "for the test environment";
 }
 
 } // namespace

@@ -287,25 +287,60 @@ TEST (Attributes, ReadPointsNumbersAndFlags)
 
 TEST (Resources, FolderBesideTheModulesFolder)
 {
+	// Joined with the platform's separator: in a "\\?\" path Windows takes "/" as part of a name.
 	const std::pair<const char*, const char*> cases[] = {
+#if defined(_WIN32)
+	    {"C:\\VST3\\T.vst3\\Contents\\x86_64-win\\T.vst3", "C:\\VST3\\T.vst3\\Contents\\Resources\\"},
+	    {"\\\\?\\C:\\VST3\\T.vst3\\Contents\\x86_64-win\\T.vst3", "\\\\?\\C:\\VST3\\T.vst3\\Contents\\Resources\\"},
+	    {"C:/VST3/T.vst3/Contents/x86_64-win/T.vst3", "C:/VST3/T.vst3/Contents/Resources\\"},
+	    {"C:\\plugin.vst3", "Resources\\"},
+#else
 	    {"/opt/vst3/Tessel.vst3/Contents/x86_64-linux/Tessel.so", "/opt/vst3/Tessel.vst3/Contents/Resources/"},
 	    {"/a/b/plugin.so", "/a/Resources/"},
-	    {"C:\\VST3\\T.vst3\\Contents\\x86_64-win\\T.vst3", "C:\\VST3\\T.vst3\\Contents\\Resources/"},
 	    {"/plugin.so", "Resources/"},
+#endif
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ (resourcePathForModule (c.first), c.second) << c.first;
 
+#if defined(_WIN32)
+	setResourcePath ("\\\\?\\C:\\some\\folder");
+	EXPECT_EQ (getResourcePath (), "\\\\?\\C:\\some\\folder\\");
+	EXPECT_EQ (resolveResourcePath ("editor.uidesc"), "\\\\?\\C:\\some\\folder\\editor.uidesc");
+	EXPECT_EQ (resolveResourcePath ("images/logo.png"), "\\\\?\\C:\\some\\folder\\images\\logo.png");
+	EXPECT_EQ (resolveResourcePath ("C:\\abs\\editor.uidesc"), "C:\\abs\\editor.uidesc");
+	EXPECT_EQ (resolveResourcePath ("C:/abs/editor.uidesc"), "C:/abs/editor.uidesc");
+	EXPECT_EQ (resolveResourcePath ("C:editor.uidesc"), "\\\\?\\C:\\some\\folder\\C:editor.uidesc")
+	    << "relative to a drive";
+#else
 	setResourcePath ("/some/folder");
 	EXPECT_EQ (getResourcePath (), "/some/folder/");
 	EXPECT_EQ (resolveResourcePath ("editor.uidesc"), "/some/folder/editor.uidesc");
-	EXPECT_EQ (resolveResourcePath ("/abs/editor.uidesc"), "/abs/editor.uidesc");
-#if defined(_WIN32)
-	EXPECT_EQ (resolveResourcePath ("C:\\abs\\editor.uidesc"), "C:\\abs\\editor.uidesc");
-	EXPECT_EQ (resolveResourcePath ("C:/abs/editor.uidesc"), "C:/abs/editor.uidesc");
-	EXPECT_EQ (resolveResourcePath ("C:editor.uidesc"), "/some/folder/C:editor.uidesc") << "relative to a drive";
 #endif
+	EXPECT_EQ (resolveResourcePath ("/abs/editor.uidesc"), "/abs/editor.uidesc");
 	setResourcePath ("");
 }
+
+#if defined(_WIN32)
+// A host that loads the module by a "\\?\" path: the description and its images are read
+// from the Resources folder beside the module's folder all the same.
+TEST (Resources, ReadThroughAnExtendedLengthModulePath)
+{
+	TestHelpers::TempResources temp;
+	std::filesystem::create_directories (std::filesystem::u8path (temp.path ("T.vst3/Contents/Resources")));
+	temp.write ("T.vst3/Contents/Resources/editor.uidesc", kSmallDescription);
+	temp.writeStrip ("T.vst3/Contents/Resources/strip.png", 8, 4, {kRedCColor, kGreenCColor, kBlueCColor});
+	const std::string module =
+	    "\\\\?\\" + std::filesystem::u8path (temp.path ("T.vst3/Contents/x86_64-win/T.vst3")).make_preferred ().u8string ();
+	ASSERT_EQ (module.find ('/'), std::string::npos);
+
+	setResourcePath (resourcePathForModule (module));
+	auto description = owned (new UIDescription (CResourceDescription ("editor.uidesc")));
+	ASSERT_TRUE (description->parse ()) << getResourcePath ();
+	CBitmap* strip = description->getBitmap ("strip");
+	ASSERT_NE (strip, nullptr);
+	EXPECT_EQ (strip->getHeight (), 12.);
+}
+#endif
 
 } // namespace

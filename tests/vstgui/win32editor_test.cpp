@@ -5,6 +5,7 @@
 #include "testhelpers.h"
 
 #include "vstgui/lib/controls/coptionmenu.h"
+#include "vstgui/lib/controls/ctextbutton.h"
 #include "vstgui/lib/controls/ctextlabel.h"
 #include "vstgui/lib/platform/win32/gdiplusgraphics.h"
 
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace VSTGUI;
 using namespace TestHelpers;
@@ -362,6 +364,35 @@ TEST_F (Win32Editor, RemovedFromInsideItsOwnClick)
 	}
 }
 
+// Another window takes the mouse mid-press (the host's, here): the press ends as the button's
+// cancel ends it, with no value sent, and the release that comes later does nothing more.
+TEST_F (Win32Editor, ALostCaptureEndsThePress)
+{
+	const HWND child = attach ();
+	ASSERT_NE (child, nullptr);
+	auto button = controller->subControllers.at (0)->firstView<CTextButton> ();
+	ASSERT_NE (button, nullptr);
+	log.clear ();
+	PostMessageW (child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM (50, 25));
+	ASSERT_TRUE (waitFor ("Panel.controlBeginEdit 1000"));
+	ASSERT_EQ (GetCapture (), child);
+	EXPECT_EQ (button->getValue (), 1.f) << "shown pressed";
+
+	SetCapture (host.get ());
+	EXPECT_EQ (log, (Log {"Panel.controlBeginEdit 1000", "Panel.controlEndEdit 1000"}));
+	EXPECT_EQ (button->getValue (), 0.f);
+	ReleaseCapture ();
+
+	// The stray release, then a whole click: messages are handled in order.
+	log.clear ();
+	PostMessageW (child, WM_LBUTTONUP, 0, MAKELPARAM (50, 25));
+	postClick (child, 50, 25);
+	ASSERT_TRUE (waitFor ("Panel.controlEndEdit 1000"));
+	EXPECT_EQ (log, (Log {"Panel.controlBeginEdit 1000", "Panel.valueChanged 1000 1",
+	                      "Panel.valueChanged 1000 0", "Panel.controlEndEdit 1000"}));
+	EXPECT_NE (GetCapture (), child) << "given back at the release";
+}
+
 // The window class belongs to the module: registered by the first entry call, unregistered by
 // the last exit call. The test environment has entered the module once.
 TEST_F (Win32Editor, WindowClassLivesFromTheFirstEntryToTheLastExit)
@@ -392,6 +423,67 @@ TEST_F (Win32Editor, WindowClassLivesFromTheFirstEntryToTheLastExit)
 	ASSERT_NE (again, nullptr);
 	EXPECT_TRUE (waitForPixel (again, 150, 70, CColor (255, 0, 0)));
 	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+}
+
+std::vector<HWND> topLevelWindowsOfThisProcess ()
+{
+	std::vector<HWND> windows;
+	EnumWindows (
+	    [] (HWND hwnd, LPARAM list) {
+		    DWORD process = 0;
+		    GetWindowThreadProcessId (hwnd, &process);
+		    if (process == GetCurrentProcessId ())
+			    reinterpret_cast<std::vector<HWND>*> (list)->push_back (hwnd);
+		    return TRUE;
+	    },
+	    reinterpret_cast<LPARAM> (&windows));
+	return windows;
+}
+
+// A host may enter and leave the module on threads of its choosing that pump no messages (a
+// scanner's, a console host's), twice over: the editor draws on the UI thread all the same, and
+// after each last exit no window that the entry made is left, on the entering thread or any.
+TEST_F (Win32Editor, EnteredAndLeftOnThreadsThatPumpNoMessages)
+{
+	const HINSTANCE instance = GetModuleHandleW (nullptr);
+	ASSERT_TRUE (Steinberg::exitModule ()) << "the test environment's entry";
+	for (int cycle = 0; cycle < 2; ++cycle)
+	{
+		SCOPED_TRACE (cycle);
+		const auto before = topLevelWindowsOfThisProcess ();
+		// The entering thread stays until the end of the cycle, and never pumps.
+		HANDLE release = CreateEventW (nullptr, TRUE, FALSE, nullptr);
+		HANDLE entered = CreateEventW (nullptr, TRUE, FALSE, nullptr);
+		bool enteredOk = false;
+		std::thread enterer ([&] {
+			enteredOk = Steinberg::enterModule (instance, std::string ());
+			SetEvent (entered);
+			WaitForSingleObject (release, INFINITE);
+		});
+		WaitForSingleObject (entered, INFINITE);
+		EXPECT_TRUE (enteredOk);
+
+		const HWND child = attach ();
+		EXPECT_TRUE (child && waitForPixel (child, 150, 70, CColor (255, 0, 0))) << "drawn";
+		EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+
+		bool exitedOk = false;
+		std::thread ([&] { exitedOk = Steinberg::exitModule (); }).join ();
+		EXPECT_TRUE (exitedOk);
+		std::vector<HWND> left;
+		for (HWND w : topLevelWindowsOfThisProcess ())
+		{
+			if (std::find (before.begin (), before.end (), w) == before.end ())
+				left.push_back (w);
+		}
+		EXPECT_TRUE (left.empty ()) << left.size () << " windows outlive the module";
+
+		SetEvent (release);
+		enterer.join ();
+		CloseHandle (release);
+		CloseHandle (entered);
+	}
+	ASSERT_TRUE (Steinberg::enterModule (instance, std::string ())) << "for the test environment";
 }
 
 } // namespace

@@ -239,6 +239,17 @@ CMouseEventResult CFrame::onMouseExited (CPoint& where, const CButtonState& butt
 	return kMouseEventHandled;
 }
 
+CMouseEventResult CFrame::onMouseCancel ()
+{
+	if (!buttonDown)
+		return kMouseEventNotHandled;
+	buttonDown = false;
+	// A press on a pop-up list begins no edit: the list stays open for the next click.
+	if (modalView)
+		return kMouseEventHandled;
+	return CViewContainer::onMouseCancel ();
+}
+
 // A host may close the editor from inside the views' handling of an event (at the end of an
 // edit, say), and close gives up the frame's last reference: the frame holds one of its own until
 // the event has been handled.
@@ -264,6 +275,12 @@ CMouseEventResult CFrame::platformOnMouseExited (CPoint& where, const CButtonSta
 {
 	SharedPointer<CFrame> guard (this);
 	return onMouseExited (where, buttons);
+}
+
+CMouseEventResult CFrame::platformOnMouseCancel ()
+{
+	SharedPointer<CFrame> guard (this);
+	return onMouseCancel ();
 }
 
 void CFrame::updateMouseViews (const CPoint& where, const CButtonState& buttons)

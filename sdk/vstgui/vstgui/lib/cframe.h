@@ -49,6 +49,7 @@ public:
 	CMouseEventResult onMouseUp (CPoint& where, const CButtonState& buttons) override;
 	CMouseEventResult onMouseMoved (CPoint& where, const CButtonState& buttons) override;
 	CMouseEventResult onMouseExited (CPoint& where, const CButtonState& buttons) override;
+	CMouseEventResult onMouseCancel () override;
 	void invalidChildRect (const CRect& rect) override;
 	void invalidRect (const CRect& rect) override;
 	/** The areas waiting to be drawn, in frame coordinates. */
@@ -60,6 +61,7 @@ public:
 	CMouseEventResult platformOnMouseUp (CPoint& where, const CButtonState& buttons) override;
 	CMouseEventResult platformOnMouseMoved (CPoint& where, const CButtonState& buttons) override;
 	CMouseEventResult platformOnMouseExited (CPoint& where, const CButtonState& buttons) override;
+	CMouseEventResult platformOnMouseCancel () override;
 
 private:
 	friend class CView;

@@ -43,6 +43,9 @@ public:
 	virtual CMouseEventResult platformOnMouseMoved (CPoint& where, const CButtonState& buttons) = 0;
 	/** The mouse left the window. */
 	virtual CMouseEventResult platformOnMouseExited (CPoint& where, const CButtonState& buttons) = 0;
+	/** A press ended without its release (another window took the mouse): the pressed view
+	    cancels what the press began, and the release, if it still comes, does nothing more. */
+	virtual CMouseEventResult platformOnMouseCancel () = 0;
 };
 
 class IPlatformTimerCallback

@@ -2,6 +2,8 @@
 
 #include "public.sdk/source/main/moduleinit.h"
 
+#include <algorithm>
+
 namespace VSTGUI {
 
 namespace {
@@ -10,6 +12,13 @@ std::string& resourceFolder ()
 	static std::string folder;
 	return folder;
 }
+
+// Joins folders and names. Windows takes a "\\\\?\\" path as it is, where "/" is no separator.
+#if defined(_WIN32)
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
 
 bool isSeparator (char c)
 {
@@ -42,7 +51,7 @@ void setResourcePath (const std::string& folder)
 	auto& f = resourceFolder ();
 	f = folder;
 	if (!f.empty () && !isSeparator (f.back ()))
-		f += '/';
+		f += kSeparator;
 }
 
 std::string getResourcePath ()
@@ -54,18 +63,20 @@ std::string resolveResourcePath (const std::string& name)
 {
 	if (isAbsolute (name))
 		return name;
-	return resourceFolder () + name;
+	std::string relative (name);
+	std::replace (relative.begin (), relative.end (), '/', kSeparator);
+	return resourceFolder () + relative;
 }
 
 std::string resourcePathForModule (const std::string& modulePath)
 {
 	auto fileStart = modulePath.find_last_of ("/\\");
 	if (fileStart == std::string::npos)
-		return "Resources/";
+		return std::string ("Resources") + kSeparator;
 	auto folder = modulePath.substr (0, fileStart); // without the file name
 	auto folderStart = folder.find_last_of ("/\\");
 	auto parent = folderStart == std::string::npos ? std::string () : folder.substr (0, folderStart + 1);
-	return parent + "Resources/";
+	return parent + "Resources" + kSeparator;
 }
 
 } // namespace VSTGUI

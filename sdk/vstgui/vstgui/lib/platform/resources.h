@@ -7,15 +7,17 @@
 
 namespace VSTGUI {
 
-/** UI thread, or the module's first entry call. A trailing separator is added when missing. */
+/** UI thread, or the module's first entry call. A trailing separator ("\\" on Windows, else "/") is
+    added when missing. */
 void setResourcePath (const std::string& folder);
 /** The folder, with a trailing separator; empty until set. */
 std::string getResourcePath ();
 /** A resource's file path: the name itself when absolute (on Windows also "C:\\..."), else the
-    folder followed by the name. Paths are UTF-8. */
+    folder followed by the name, its "/" turned into the platform's separator. Paths are UTF-8. */
 std::string resolveResourcePath (const std::string& name);
 /** The resource folder of the module at modulePath: the path without its file name and without
-    its folder's name, followed by "Resources/". */
+    its folder's name, followed by "Resources" and the platform's separator; either separator
+    splits modulePath. */
 std::string resourcePathForModule (const std::string& modulePath);
 
 } // namespace VSTGUI

@@ -31,14 +31,14 @@ static_assert (sizeof (uint32_t) == 4 && sizeof (Gdiplus::ARGB) == 4,
 
 namespace {
 
-// Started on the host's main thread by the module's first entry call, never from DllMain: GDI+
-// must not start under the loader lock. No thread of GDI+'s own: its notification hook runs
-// that work on the host's thread instead.
+// Started by the module's first entry call and shut down by its last exit call, never from
+// DllMain: GDI+ must not start or stop under the loader lock. GDI+ keeps its hidden window on a
+// background thread of its own: with its notification hook instead, that window would belong to
+// whichever host thread made the first entry call, which would have to pump messages for as long
+// as GDI+ runs and be the one to make the last exit call; a host promises neither.
 struct GdiplusRuntime
 {
 	ULONG_PTR token {0};
-	ULONG_PTR hookToken {0};
-	Gdiplus::NotificationUnhookProc unhook {nullptr};
 	bool running {false};
 };
 
@@ -52,24 +52,19 @@ Steinberg::ModuleInitializer startGdiplus (
     [] {
 	    auto& s = runtime ();
 	    Gdiplus::GdiplusStartupInput input;
-	    input.SuppressBackgroundThread = TRUE;
-	    Gdiplus::GdiplusStartupOutput output;
-	    if (Gdiplus::GdiplusStartup (&s.token, &input, &output) != Gdiplus::Ok)
+	    input.SuppressBackgroundThread = FALSE;
+	    if (Gdiplus::GdiplusStartup (&s.token, &input, nullptr) != Gdiplus::Ok)
 		    return; // the editor then draws nothing; the module itself still works
 	    s.running = true;
-	    if (output.NotificationHook && output.NotificationHook (&s.hookToken) == Gdiplus::Ok)
-		    s.unhook = output.NotificationUnhook;
     },
     10);
 
-// After everything else that the exit call ends.
+// After everything else that the exit call ends; waits for GDI+'s thread to end.
 Steinberg::ModuleTerminator stopGdiplus (
     [] {
 	    auto& s = runtime ();
 	    if (!s.running)
 		    return;
-	    if (s.unhook)
-		    s.unhook (s.hookToken);
 	    Gdiplus::GdiplusShutdown (s.token);
 	    s = GdiplusRuntime {};
     },

@@ -341,6 +341,13 @@ intptr_t Frame::handleMessage (unsigned message, uintptr_t wParam, intptr_t lPar
 				ReleaseCapture ();
 			return 0;
 		}
+		case WM_CAPTURECHANGED:
+			// Taken by another window (the host's, a menu's) before the last button came up: no
+			// release will reach us, so the press ends here. Our own release after a button-up
+			// comes here too, with no press left to end.
+			if (!windowDestroyed && reinterpret_cast<HWND> (lParam) != window)
+				callback->platformOnMouseCancel ();
+			return 0;
 		case WM_MOUSEMOVE:
 		{
 			if (!trackingMouse)

@@ -13,7 +13,7 @@ std::string& resourceFolder ()
 	return folder;
 }
 
-// Joins folders and names. Windows takes a "\\\\?\\" path as it is, where "/" is no separator.
+// Joins folders and names. Windows takes a \\?\ path as it is, where "/" is no separator.
 #if defined(_WIN32)
 constexpr char kSeparator = '\\';
 #else

@@ -252,6 +252,36 @@ TEST_F (X11Editor, EmbedsDrawsAndTakesRealClicks)
 	EXPECT_EQ (log.back (), "editorDestroyed");
 }
 
+// The host hides its window mid-press: the server ends the press's grab and the release goes
+// elsewhere. The press ends as the button's cancel ends it, with no value sent, and a click after
+// the window is shown again is an ordinary click.
+TEST_F (X11Editor, APressWhoseGrabEndsEndsWithIt)
+{
+	ASSERT_NE (attach (), 0u);
+	ASSERT_TRUE (waitForPixel (host->getChildren ().at (0), 150, 70, X11Host::Rgb {255, 0, 0}));
+	X11Host::XInput input (host->getDisplay ());
+	ASSERT_TRUE (input.isAvailable ());
+	log.clear ();
+	input.moveTo (host->getWindow (), 50, 25);
+	input.press ();
+	ASSERT_TRUE (waitFor ("Panel.controlBeginEdit 1000"));
+
+	XUnmapWindow (host->getDisplay (), host->getWindow ());
+	host->sync ();
+	ASSERT_TRUE (waitFor ("Panel.controlEndEdit 1000"));
+	EXPECT_EQ (log, (Log {"Panel.controlBeginEdit 1000", "Panel.controlEndEdit 1000"}));
+	input.release ();
+
+	XMapWindow (host->getDisplay (), host->getWindow ());
+	host->sync ();
+	ASSERT_TRUE (runLoop->runUntil ([&] { return host->isViewable (host->getChildren ().at (0)); }, 10s));
+	log.clear ();
+	input.click (host->getWindow (), 50, 25);
+	ASSERT_TRUE (waitFor ("Panel.controlEndEdit 1000"));
+	EXPECT_EQ (log, (Log {"Panel.controlBeginEdit 1000", "Panel.valueChanged 1000 1",
+	                      "Panel.valueChanged 1000 0", "Panel.controlEndEdit 1000"}));
+}
+
 // An editor that cannot open answers so, and the host can offer something else: no window, no
 // run-loop registration, and the controller hears of no attachment or removal.
 TEST_F (X11Editor, AnEditorThatCannotOpenRefusesToBeAttached)

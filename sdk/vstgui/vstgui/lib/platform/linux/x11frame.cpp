@@ -284,6 +284,12 @@ void Frame::paint (const std::vector<CRect>& rects)
 	XFlush (display);
 }
 
+bool Frame::isViewable ()
+{
+	XWindowAttributes attributes {};
+	return XGetWindowAttributes (display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
 void Frame::resizeBackBuffer (int width, int height)
 {
 	if (backBuffer && cairo_image_surface_get_width (backBuffer) == width &&
@@ -401,6 +407,10 @@ void Frame::handleEvent (XEvent& event)
 		{
 			const auto& e = event.xcrossing;
 			CPoint where (e.x, e.y);
+			// The server ends a press's grab when its window becomes unviewable (the host hid
+			// its window mid-press): the release then goes elsewhere, so the press ends here.
+			if ((e.state & (Button1Mask | Button2Mask | Button3Mask)) && !isViewable ())
+				callback->platformOnMouseCancel ();
 			callback->platformOnMouseExited (where, buttonsFromState (e.state));
 			break;
 		}

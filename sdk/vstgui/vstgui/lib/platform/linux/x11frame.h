@@ -52,6 +52,8 @@ private:
 	    its window, and ours with it, since events were last read. Inside an error trap. */
 	bool noticeDestruction ();
 	void handleEvent (_XEvent& event);
+	/** Asks the server whether our window is shown. Inside an error trap. */
+	bool isViewable ();
 	void resizeBackBuffer (int width, int height);
 
 	IPlatformFrameCallback* callback;

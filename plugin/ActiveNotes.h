@@ -1,6 +1,7 @@
 // The notes that scheduled playback has started and not yet ended, in the order they started; a
-// pitch may sound more than once. A count per MIDI pitch lets a note off for a pitch that is not
-// sounding skip the search. Audio thread, but for reserve.
+// pitch may sound more than once. Every operation takes constant time, but for a release, which
+// takes time in what it ends: the notes sit in a pool of nodes allocated once, linked in start
+// order and, per pitch, oldest first. Audio thread, but for reserve.
 #pragma once
 
 #include <algorithm>
@@ -14,47 +15,109 @@ namespace Quorvanta {
 class ActiveNotes
 {
 public:
-	/** Room for capacity notes, so that add never allocates. Before processing starts. */
-	void reserve (std::size_t capacity) { notes.reserve (capacity); }
-
-	std::size_t size () const { return notes.size (); }
-	std::int32_t operator[] (std::size_t i) const { return notes[i]; }
-
-	void add (std::int32_t note)
+	/** Room for capacity notes, so that add never allocates. Before processing starts; only the
+	    first call allocates, so that a later set-up forgets no note. */
+	void reserve (std::size_t capacity)
 	{
-		notes.push_back (note);
-		if (isPitch (note))
-			++counts[static_cast<std::size_t> (note)];
+		if (!nodes.empty ())
+			return;
+		nodes.resize (std::min<std::size_t> (capacity, kNone));
+		for (std::size_t i = 0; i + 1 < nodes.size (); ++i)
+			nodes[i].next = static_cast<std::uint32_t> (i + 1);
+		free = nodes.empty () ? kNone : 0;
 	}
 
-	/** Removes the oldest entry of this note, if it sounds. */
-	void remove (std::int32_t note)
+	std::size_t size () const { return count; }
+	bool empty () const { return count == 0; }
+	bool full () const { return count == nodes.size (); }
+	bool sounds (std::int32_t pitch) const { return isPitch (pitch) && byPitch[index (pitch)].oldest != kNone; }
+
+	/** False, and nothing added, when the list is full or the number is not a MIDI pitch. */
+	bool add (std::int32_t pitch)
 	{
-		if (isPitch (note) && counts[static_cast<std::size_t> (note)] == 0)
-			return;
-		auto it = std::find (notes.begin (), notes.end (), note);
-		if (it == notes.end ())
-			return;
-		notes.erase (it);
-		if (isPitch (note))
-			--counts[static_cast<std::size_t> (note)];
+		if (full () || !isPitch (pitch))
+			return false;
+		const std::uint32_t n = free;
+		free = nodes[n].next;
+		nodes[n] = Node {pitch, newest, kNone, kNone};
+		if (newest != kNone)
+			nodes[newest].next = n;
+		else
+			oldest = n;
+		newest = n;
+		Fifo& fifo = byPitch[index (pitch)];
+		if (fifo.newest != kNone)
+			nodes[fifo.newest].nextOfPitch = n;
+		else
+			fifo.oldest = n;
+		fifo.newest = n;
+		++count;
+		return true;
 	}
 
-	/** Removes the n oldest entries. */
-	void removeOldest (std::size_t n)
+	/** Ends the oldest note of this pitch, if it sounds. */
+	void removeOldestOf (std::int32_t pitch)
 	{
-		n = std::min (n, notes.size ());
-		for (std::size_t i = 0; i < n; ++i)
-			if (isPitch (notes[i]))
-				--counts[static_cast<std::size_t> (notes[i])];
-		notes.erase (notes.begin (), notes.begin () + static_cast<std::ptrdiff_t> (n));
+		if (sounds (pitch))
+			unlink (byPitch[index (pitch)].oldest);
+	}
+
+	/** The pitch of the note that started first; the list must not be empty. */
+	std::int32_t oldestPitch () const { return nodes[oldest].pitch; }
+
+	/** Ends the note that started first, if any. */
+	void removeOldest ()
+	{
+		if (oldest != kNone)
+			unlink (oldest);
 	}
 
 private:
-	static bool isPitch (std::int32_t note) { return note >= 0 && note < 128; }
+	static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-	std::vector<std::int32_t> notes;
-	std::array<std::uint32_t, 128> counts {};
+	struct Node
+	{
+		std::int32_t pitch = 0;
+		std::uint32_t previous = kNone;
+		std::uint32_t next = kNone; // in start order, or in the free list
+		std::uint32_t nextOfPitch = kNone;
+	};
+	struct Fifo
+	{
+		std::uint32_t oldest = kNone;
+		std::uint32_t newest = kNone;
+	};
+
+	static bool isPitch (std::int32_t pitch) { return pitch >= 0 && pitch < 128; }
+	static std::size_t index (std::int32_t pitch) { return static_cast<std::size_t> (pitch); }
+
+	// n must be the oldest note of its pitch, the head of that pitch's list.
+	void unlink (std::uint32_t n)
+	{
+		Node& node = nodes[n];
+		Fifo& fifo = byPitch[index (node.pitch)];
+		fifo.oldest = node.nextOfPitch;
+		if (fifo.oldest == kNone)
+			fifo.newest = kNone;
+		if (node.previous != kNone)
+			nodes[node.previous].next = node.next;
+		else
+			oldest = node.next;
+		if (node.next != kNone)
+			nodes[node.next].previous = node.previous;
+		else
+			newest = node.previous;
+		node.next = free;
+		free = n;
+		--count;
+	}
+
+	std::vector<Node> nodes;
+	std::array<Fifo, 128> byPitch {};
+	std::uint32_t oldest = kNone;
+	std::uint32_t newest = kNone;
+	std::uint32_t free = kNone;
+	std::size_t count = 0;
 };
 
 } // namespace Quorvanta

@@ -310,7 +310,7 @@ void QuorvantaTesselProcessor::handleEvent (Quorvanta::Event event)
 	if (bypass.load () && event.type != Quorvanta::MidiEventType::NoteOff)
 		return;
 	if (auto vstEvent = makeVstEvent (event, 0))
-		enqueue (*vstEvent);
+		enqueue (*vstEvent, event.type == Quorvanta::MidiEventType::NoteOff ? Queued::UntilTaken : Queued::Once);
 }
 
 void QuorvantaTesselProcessor::handleTitle (const std::string& title)
@@ -400,8 +400,9 @@ tresult PLUGIN_API QuorvantaTesselProcessor::process (ProcessData& data)
 		const BlockTransport transport = reportTransport (*context);
 		contained ([&] { playScheduled (*context, data.numSamples, transport, bypassed); });
 	}
-	if (data.outputEvents)
-		contained ([&] { drainEventQueue (*data.outputEvents); });
+	// Without a list the drain runs all the same, as if the host refused everything: nothing
+	// waits to start late, and only what must still end waits.
+	contained ([&] { drainEventQueue (data.outputEvents); });
 	if (data.processContext)
 	{
 		lastProjectTimeSamples = data.processContext->projectTimeSamples;
@@ -581,61 +582,108 @@ void QuorvantaTesselProcessor::fire (const Quorvanta::Event& event, int32 sample
 	auto vstEvent = makeVstEvent (event, sampleOffset);
 	if (!vstEvent)
 		return;
-	// The note list follows what the host really gets: a note on the queue refuses never
-	// sounded, and a note whose note off it refuses still sounds until the next release.
-	if (event.type == Quorvanta::MidiEventType::NoteOn)
+	// The note list changes in the drain, when the host has taken or refused the event.
+	switch (event.type)
 	{
-		if (activeNotes.size () >= kMaxActiveNotes)
-		{
-			droppedEvents.fetch_add (1, std::memory_order_relaxed);
-			return;
-		}
-		if (enqueue (*vstEvent))
-			activeNotes.add (event.note);
-	}
-	else if (event.type == Quorvanta::MidiEventType::NoteOff)
-	{
-		if (enqueue (*vstEvent))
-			activeNotes.remove (event.note);
-	}
-	else
-	{
-		enqueue (*vstEvent);
+		case Quorvanta::MidiEventType::NoteOn:
+			enqueue (*vstEvent, Queued::NoteOn);
+			break;
+		case Quorvanta::MidiEventType::NoteOff:
+			enqueue (*vstEvent, Queued::NoteOff);
+			break;
+		default:
+			enqueue (*vstEvent, Queued::Once);
 	}
 }
 
 void QuorvantaTesselProcessor::releaseActiveNotes (int32 sampleOffset)
 {
-	size_t released = 0;
-	{
-		std::lock_guard<std::mutex> lock (eventQueueMutex);
-		while (released < activeNotes.size () &&
-		       eventQueue.push (makeReleaseNoteOff (activeNotes[released], sampleOffset)))
-			++released;
-	}
-	// What the queue refused still sounds; the next release ends it.
-	droppedEvents.fetch_add (activeNotes.size () - released, std::memory_order_relaxed);
-	activeNotes.removeOldest (released);
+	// One entry, whatever sounds: the drain ends the notes the host has by then.
+	enqueue (makeReleaseNoteOff (0, sampleOffset), Queued::ReleaseAll);
 }
 
-bool QuorvantaTesselProcessor::enqueue (const Event& event)
+bool QuorvantaTesselProcessor::enqueue (const Event& event, Queued kind)
 {
 	std::lock_guard<std::mutex> lock (eventQueueMutex);
-	if (eventQueue.push (event))
-		return true;
-	droppedEvents.fetch_add (1, std::memory_order_relaxed);
+	// Only a release takes the last slot. A release that finds even that taken follows one that
+	// did, with nothing queued since, or a release kept from an earlier block: that one ends every
+	// note this one would.
+	const bool room = kind == Queued::ReleaseAll ? !eventQueue.full () : eventQueue.size () < kMaxQueuedEvents;
+	if (room)
+		return eventQueue.push ({event, kind});
+	if (kind != Queued::ReleaseAll)
+		droppedEvents.fetch_add (1, std::memory_order_relaxed);
 	return false;
 }
 
-void QuorvantaTesselProcessor::drainEventQueue (IEventList& outputEvents)
+void QuorvantaTesselProcessor::drainEventQueue (IEventList* outputEvents)
 {
 	std::lock_guard<std::mutex> lock (eventQueueMutex);
-	while (!eventQueue.empty ())
+	auto offer = [outputEvents] (Event& event) { return outputEvents && outputEvents->addEvent (event) == kResultOk; };
+	uint64 dropped = 0;
+	// What the host refuses and must still reach it goes back into the queue behind this pass, in
+	// its order, for the next block's start.
+	auto keep = [this] (QueuedEvent entry) {
+		entry.event.sampleOffset = 0;
+		eventQueue.push (entry);
+	};
+	// A release the host has not wholly taken ends, in a later block, every note that sounds
+	// now; what follows it in this pass must not start before that or end a note twice.
+	bool releaseKept = false;
+
+	for (size_t n = eventQueue.size (); n > 0; --n)
 	{
-		Event event = eventQueue.front ();
-		outputEvents.addEvent (event);
+		QueuedEvent entry = eventQueue.front ();
 		eventQueue.pop ();
+		switch (entry.kind)
+		{
+			case Queued::Once:
+				if (!offer (entry.event))
+					++dropped;
+				break;
+			case Queued::UntilTaken:
+				if (!offer (entry.event))
+					keep (entry);
+				break;
+			case Queued::NoteOn:
+				// Offered only when it can be ended later; refused, it never sounded.
+				if (!releaseKept && !activeNotes.full () && offer (entry.event))
+					activeNotes.add (entry.event.noteOn.pitch);
+				else
+					++dropped;
+				break;
+			case Queued::NoteOff:
+			{
+				// A note the host never received needs no end.
+				const int16 pitch = entry.event.noteOff.pitch;
+				if (releaseKept || !activeNotes.sounds (pitch))
+					break;
+				if (offer (entry.event))
+					activeNotes.removeOldestOf (pitch);
+				else
+					keep (entry);
+				break;
+			}
+			case Queued::ReleaseAll:
+				if (releaseKept)
+					break;
+				while (!activeNotes.empty ())
+				{
+					Event noteOff = makeReleaseNoteOff (activeNotes.oldestPitch (), entry.event.sampleOffset);
+					if (!offer (noteOff))
+						break;
+					activeNotes.removeOldest ();
+				}
+				if (!activeNotes.empty ())
+				{
+					releaseKept = true;
+					keep (entry);
+				}
+				break;
+		}
 	}
+	if (dropped > 0)
+		droppedEvents.fetch_add (dropped, std::memory_order_relaxed);
 }
 
 } // namespace Vst

@@ -57,11 +57,13 @@ public:
 	tresult sendKeyEnabledChanged (bool enabled);
 	tresult sendScaleEnabledChanged (bool enabled);
 
-	/** Events that did not fit the output queue because no output list came to drain it. */
+	/** Events that never reached the host: the output queue was full, or the host refused an
+	    event that is not worth keeping for a later block. */
 	uint64 droppedOutputEvents () const { return droppedEvents.load (std::memory_order_relaxed); }
 
 	static constexpr size_t kMaxQueuedEvents = 4096;
-	/** Notes started and not yet ended; each scheduled note on can sound once before a release. */
+	/** Notes the host has received and not yet ended; each scheduled note on can sound once
+	    before a release. */
 	static constexpr size_t kMaxActiveNotes = Quorvanta::Schedule::kMaxEvents;
 	/** The controller's "Bypass" parameter, which the host hands to process. */
 	static constexpr ParamID kBypassId = 2;
@@ -96,16 +98,32 @@ private:
 	                    const Quorvanta::Schedule::View& schedule);
 	void fire (const Quorvanta::Event& event, int32 sampleOffset);
 	void releaseActiveNotes (int32 sampleOffset);
-	void drainEventQueue (IEventList& outputEvents);
+	void drainEventQueue (IEventList* outputEvents);
+
+	// What a queued event is, which decides what the drain does when the host takes it or not.
+	enum class Queued : uint8
+	{
+		Once,       // offered once: a note on or controller played at once, a scheduled controller
+		UntilTaken, // a note off played at once: offered in every block until the host takes it
+		NoteOn,     // scheduled: sounds once the host takes it
+		NoteOff,    // scheduled: ends the oldest sounding note of its pitch
+		ReleaseAll  // a note off for every sounding note, at the event's sample offset
+	};
+	struct QueuedEvent
+	{
+		Event event;
+		Queued kind;
+	};
 
 	// Any thread. False when the queue is full and the event was dropped.
-	bool enqueue (const Event& event);
+	bool enqueue (const Event& event, Queued kind);
 
 	// The host's Bypass: set by process from the parameter and by setState, saved by getState.
 	std::atomic<bool> bypass {false};
 	// Audio thread: whether the last block was bypassed.
 	bool bypassApplied = false;
-	Quorvanta::RingQueue<Event> eventQueue {kMaxQueuedEvents};
+	// One slot more than other events may fill, kept for a release.
+	Quorvanta::RingQueue<QueuedEvent> eventQueue {kMaxQueuedEvents + 1};
 	std::mutex eventQueueMutex;
 	Quorvanta::Schedule scheduledEvents;
 	// Server thread: the schedule's overflow has been logged since it last took an event.
@@ -118,7 +136,8 @@ private:
 	std::atomic<bool> transportInfoRequested {false};
 	double loopCursor = 0.0;
 	std::atomic<double> loopLength;
-	// Reserved when processing is set up, so that the audio thread never allocates for it.
+	// Audio thread, in the drain: the notes whose note on the host took and whose note off it has
+	// not. Reserved when processing is set up, so that the audio thread never allocates for it.
 	Quorvanta::ActiveNotes activeNotes;
 	std::atomic<bool> releaseAllPending {false};
 	// Where the previous block with a context started, and its length. A first block that

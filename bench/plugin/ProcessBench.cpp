@@ -70,6 +70,79 @@ void BM_ProcessBlockOutOfOrder (benchmark::State& state)
 }
 BENCHMARK (BM_ProcessBlockOutOfOrder)->ArgNames ({"block"})->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
 
+// 61,440 notes sounding and 4,096 of them ending in one 512-sample block; then the release of
+// all of them at a stop. The note offs end either the oldest notes, or the newest ones, which
+// started after a long run of one pitch.
+enum class Ending
+{
+	Oldest,
+	Newest,
+	Release
+};
+
+void endNotes (benchmark::State& state, Ending ending)
+{
+	constexpr int block = 512;
+	constexpr int sounding = 61440;
+	constexpr int ended = 4096;
+	// The note ons over the first 30 blocks from beat 0, no more a block than the output queue
+	// takes; the note offs in the block after.
+	constexpr int startBlocks = 30;
+	const double blockBeats = block / kRate * 2;
+	tessel::Tessel tessel;
+	tessel.plugin ().setOutputEventCapacity (65536);
+	test::Peer peer = tessel.connect ();
+	std::vector<tessel::Bytes> bodies;
+	std::vector<int> pitches;
+	for (int i = 0; i < sounding; ++i)
+	{
+		const bool runOfOne = ending == Ending::Newest && i < sounding - ended;
+		pitches.push_back (runOfOne ? 0 : 1 + i % 127);
+		const double beat = startBlocks * blockBeats * i / sounding;
+		bodies.push_back (tessel::midiEventBody (beat, 0x90, pitches.back (), 100));
+	}
+	if (ending != Ending::Release)
+	{
+		const int first = ending == Ending::Oldest ? 0 : sounding - ended;
+		for (int i = first; i < first + ended; ++i)
+			bodies.push_back (tessel::midiEventBody ((startBlocks + 0.5) * blockBeats, 0x80,
+			                                         pitches[static_cast<size_t> (i)], 0));
+	}
+	tessel.schedule (peer, bodies);
+	tessel.block (block); // carries out the release that the link's start requested
+
+	double total = 0;
+	size_t notesEnded = 0;
+	for (auto _ : state)
+	{
+		tessel.playFrom (0.0);
+		for (int i = 0; i < startBlocks; ++i)
+			tessel.block (block);
+		if (ending == Ending::Release)
+			tessel.transport.setPlaying (false);
+		const auto start = std::chrono::steady_clock::now ();
+		tessel.block (block);
+		const std::chrono::duration<double> took = std::chrono::steady_clock::now () - start;
+		total += took.count ();
+		state.SetIterationTime (took.count ());
+		notesEnded += tessel.plugin ().outputEvents ().events ().size ();
+		// Stopped: the rest of the notes end, outside the measure.
+		tessel.transport.setPlaying (false);
+		do
+			tessel.block (block);
+		while (!tessel.plugin ().outputEvents ().events ().empty ());
+	}
+	state.counters["percent_of_block"] = 100 * total / static_cast<double> (state.iterations ()) / (block / kRate);
+	state.counters["notes_ended"] = static_cast<double> (notesEnded) / static_cast<double> (state.iterations ());
+}
+
+void BM_NoteOffsForTheOldestOf61440Notes (benchmark::State& state) { endNotes (state, Ending::Oldest); }
+void BM_NoteOffsForTheNewestOf61440Notes (benchmark::State& state) { endNotes (state, Ending::Newest); }
+void BM_ReleaseOf61440Notes (benchmark::State& state) { endNotes (state, Ending::Release); }
+BENCHMARK (BM_NoteOffsForTheOldestOf61440Notes)->UseManualTime ()->Iterations (20)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_NoteOffsForTheNewestOf61440Notes)->UseManualTime ()->Iterations (20)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ReleaseOf61440Notes)->UseManualTime ()->Iterations (20)->Unit (benchmark::kMicrosecond);
+
 // A client that has stopped reading while the host changes tempo every block: every block sends
 // a frame, the connection's queue fills up, and the audio thread must not notice.
 void BM_SlowestBlockWithAStalledClient (benchmark::State& state)

@@ -198,10 +198,12 @@ TEST_F (ProcessBlock, PassesTheHostsEventsThroughFirstAndUnchanged)
 	EXPECT_EQ (out[1].noteOff.channel, 3);
 }
 
-TEST_F (ProcessBlock, TheQueueWaitsForABlockWithAnOutputList)
+TEST_F (ProcessBlock, ANoteOffWaitsForABlockWithAnOutputList)
 {
 	tessel.block (kBlock);
-	peer.send (tessel::frame (tessel::midiEventBody (-1.0, 0x90, 72, 127)));
+	// A note off played at once must end its note whenever the host takes it (a note on would be
+	// stale by then and is not kept).
+	peer.send (tessel::frame (tessel::midiEventBody (-1.0, 0x80, 72, 0)));
 	tessel.sync (peer);
 
 	TestHost::ProcessOptions noOutput;
@@ -215,7 +217,7 @@ TEST_F (ProcessBlock, TheQueueWaitsForABlockWithAnOutputList)
 	Event next = TestHost::noteOn (3, 61, 1.f);
 	tessel.plugin ().inputEvents ().addEvent (next);
 	ASSERT_EQ (tessel.plugin ().process (kBlock, nullptr), kResultOk);
-	EXPECT_EQ (tessel.output (), "on61@3 on72@0");
+	EXPECT_EQ (tessel.output (), "on61@3 off72@0");
 }
 
 } // namespace

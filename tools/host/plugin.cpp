@@ -269,6 +269,11 @@ tresult PluginInstance::process (int32 numSamples, const ProcessContext* context
 	return result;
 }
 
+void PluginInstance::setOutputEventCapacity (size_t capacity)
+{
+	outEvents = owned (new EventList (capacity));
+}
+
 const float* PluginInstance::outputChannel (int32 bus, int32 channel) const
 {
 	if (bus < 0 || static_cast<size_t> (bus) >= outputBuffers.size ())

@@ -88,6 +88,9 @@ public:
 	EventList& inputEvents () { return *inEvents; }
 	/** Events of the last process call; emptied at the start of each. */
 	EventList& outputEvents () { return *outEvents; }
+	/** A new output list that takes at most capacity events a call, as a host's fixed-size
+	    list does; the default takes 1024. Between process calls. */
+	void setOutputEventCapacity (size_t capacity);
 	/** One process call of numSamples (at most the set-up's maximum; 0 allowed) with the context
 	    (null allowed). Output buffers are zeroed first. */
 	Steinberg::tresult process (Steinberg::int32 numSamples,

@@ -16,7 +16,7 @@ class ActiveNotes
 {
 public:
 	/** Room for capacity notes, so that add never allocates. Before processing starts; only the
-	    first call allocates, so that a later set-up forgets no note. */
+	    first call allocates, so that calling it again forgets no note. */
 	void reserve (std::size_t capacity)
 	{
 		if (!nodes.empty ())

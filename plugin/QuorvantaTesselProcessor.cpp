@@ -94,6 +94,9 @@ tresult PLUGIN_API QuorvantaTesselProcessor::initialize (FUnknown* context)
 	addEventInput (STR16 ("MIDI In"), 16);
 	addEventOutput (STR16 ("MIDI Out"), 16);
 	addEventInput (STR16 ("Event In"), 1);
+	// Here, not at the processing set-up, which a host may leave out: the audio thread never
+	// allocates for a note, and no note on finds the list without room.
+	activeNotes.reserve (kMaxActiveNotes);
 
 	server = std::make_unique<Quorvanta::Server> ();
 	installServerCallbacks ();
@@ -190,12 +193,6 @@ tresult PLUGIN_API QuorvantaTesselProcessor::canProcessSampleSize (int32 /*symbo
 {
 	// The audio buffers are never touched, so any sample size will do.
 	return kResultTrue;
-}
-
-tresult PLUGIN_API QuorvantaTesselProcessor::setupProcessing (ProcessSetup& setup)
-{
-	activeNotes.reserve (kMaxActiveNotes);
-	return AudioEffect::setupProcessing (setup);
 }
 
 uint32 PLUGIN_API QuorvantaTesselProcessor::getProcessContextRequirements ()

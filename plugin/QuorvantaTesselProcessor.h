@@ -36,7 +36,6 @@ public:
 	tresult PLUGIN_API terminate () override;
 	tresult PLUGIN_API setActive (TBool state) override;
 	tresult PLUGIN_API setState (IBStream* state) override;
-	tresult PLUGIN_API setupProcessing (ProcessSetup& setup) override;
 	tresult PLUGIN_API getState (IBStream* state) override;
 	tresult PLUGIN_API canProcessSampleSize (int32 symbolicSampleSize) override;
 	uint32 PLUGIN_API getProcessContextRequirements () override;
@@ -137,7 +136,7 @@ private:
 	double loopCursor = 0.0;
 	std::atomic<double> loopLength;
 	// Audio thread, in the drain: the notes whose note on the host took and whose note off it has
-	// not. Reserved when processing is set up, so that the audio thread never allocates for it.
+	// not. Reserved by initialize, so that the audio thread never allocates for it.
 	Quorvanta::ActiveNotes activeNotes;
 	std::atomic<bool> releaseAllPending {false};
 	// Where the previous block with a context started, and its length. A first block that

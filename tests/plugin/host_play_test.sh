@@ -8,6 +8,8 @@ host=$1 companion=$2 bundle=$3
 shift 3
 
 work=$(mktemp -d)
+: >"$work/host.txt"
+: >"$work/companion.txt"
 host_pid=
 cleanup() {
   [ -z "$host_pid" ] || kill "$host_pid" 2>/dev/null || true

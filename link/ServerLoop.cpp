@@ -42,6 +42,8 @@ void ServerLoop::loop()
     std::unique_lock<std::mutex> startUp(mutex);
     try {
         onStatus(ServerStatus::Started);
+        if (const int error = socketLibrary.error())
+            throw net::failure("Failed to start Winsock: ", error);
         auto listener = std::make_shared<ServerSocket>();
         {
             std::lock_guard<std::mutex> lock(socketMutex);
@@ -67,18 +69,25 @@ void ServerLoop::loop()
 }
 
 // Server thread. Serves one connection, or one failed accept, and returns when it has ended.
+// Throws, ending the thread, when the listener can accept nothing any more.
 void ServerLoop::serveConnection(ServerSocket& listener)
 {
     std::shared_ptr<ClientSocket> client;
-    std::shared_ptr<FrameWriter> connectionWriter;
-    bool acceptFailed = false;
     try {
-        try {
-            client = listener.accept();
-        } catch (...) {
-            acceptFailed = true;
+        client = listener.accept();
+    } catch (const net::SocketError& e) {
+        // A stop fails the accept in one of these ways too: that is no failure of the link.
+        if (!stopped && net::listenerGone(e.error()))
             throw;
-        }
+        acceptFailed(e);
+        return;
+    } catch (const std::exception& e) {
+        acceptFailed(e);
+        return;
+    }
+
+    std::shared_ptr<FrameWriter> connectionWriter;
+    try {
         connectionWriter = std::make_shared<FrameWriter>(client, kSendQueueCapacity, dropped);
         {
             // Published before stopped is tested, so a stop either is seen below or finds the
@@ -105,8 +114,14 @@ void ServerLoop::serveConnection(ServerSocket& listener)
         client->interrupt();  // wakes a writer blocked on a client that stopped reading
         connectionWriter->finish();
     }
+}
+
+// Server thread. A failed accept counts as a connection that ended at once.
+void ServerLoop::acceptFailed(const std::exception& e)
+{
+    debugLog(e.what());
     // An accept that keeps failing (no descriptors left) must not spin or flood the owner.
-    if (acceptFailed && !stopped)
+    if (!stopped)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 

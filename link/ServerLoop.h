@@ -1,10 +1,12 @@
 #pragma once
 
 #include "link/ServerStatus.h"
+#include "link/SocketPlatform.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -49,10 +51,15 @@ public:
 private:
     void loop();
     void serveConnection(ServerSocket& listener);
+    void acceptFailed(const std::exception& e);
 
     const int port;
     const std::function<void(ServerStatus)> onStatus;
     const std::function<void(std::vector<char>)> onData;
+
+    // Started before, and ended after, every socket of the link: the host may not have started
+    // Winsock, or may end its own use of it while the link runs.
+    net::SocketLibrary socketLibrary;
 
     std::atomic<bool> stopped{false};
 

@@ -64,12 +64,33 @@ int notInherited(Native s)
 
 int openStreamSocket()
 {
-    return notInherited(::socket(AF_INET, SOCK_STREAM, 0));
+    // Overlapped as socket() makes it: calls still block, and a send on one thread does not wait
+    // for a recv blocked on another, as it would on a socket made for synchronous I/O.
+    return fromNative(::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                                   WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT));
 }
 
 int acceptConnection(int listener)
 {
+    // An accepted socket does not take the listener's no-inherit flag along (not under Wine).
     return sendPromptly(notInherited(::accept(toNative(listener), nullptr, nullptr)));
+}
+
+bool listenerGone(int error)
+{
+    return error == WSANOTINITIALISED || error == WSAENOTSOCK || error == WSAEINVAL;
+}
+
+SocketLibrary::SocketLibrary()
+{
+    WSADATA data;
+    startError = WSAStartup(MAKEWORD(2, 2), &data);
+}
+
+SocketLibrary::~SocketLibrary()
+{
+    if (startError == 0)
+        WSACleanup();
 }
 
 bool inheritable(int fd)
@@ -110,6 +131,14 @@ int acceptConnection(int listener)
     return sendPromptly(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
 }
 
+bool listenerGone(int error)
+{
+    return error == EBADF || error == ENOTSOCK || error == EINVAL;
+}
+
+SocketLibrary::SocketLibrary() = default;
+SocketLibrary::~SocketLibrary() = default;
+
 bool inheritable(int fd)
 {
     const int flags = ::fcntl(fd, F_GETFD);
@@ -130,9 +159,9 @@ void closeHeld(std::atomic<int>& fd, const char* failurePrefix)
     }
 }
 
-std::runtime_error failure(const char* prefix, int error)
+SocketError failure(const char* prefix, int error)
 {
-    return std::runtime_error(std::string(prefix) + std::to_string(error) + " - " + errorText(error));
+    return SocketError(std::string(prefix) + std::to_string(error) + " - " + errorText(error), error);
 }
 
 } // namespace net

@@ -58,8 +58,43 @@ bool interrupted(int error);
 // Readable text for a socket error number.
 std::string errorText(int error);
 
+// A failed socket call: its text, and the error number for callers that tell errors apart.
+class SocketError : public std::runtime_error
+{
+public:
+    SocketError(const std::string& text, int error) : std::runtime_error(text), number(error) {}
+    int error() const { return number; }
+
+private:
+    int number;
+};
+
 // "<prefix><number> - <text>" for the error number just reported by a failed call.
-std::runtime_error failure(const char* prefix, int error);
+SocketError failure(const char* prefix, int error);
+
+// True when a failed accept says that the listening socket, or the socket library under it, is
+// gone for good (not a socket, not listening, library not started), so that no retry can succeed.
+// Errors that concern one connection (a client that reset, no descriptors left) are passing.
+bool listenerGone(int error);
+
+// Keeps the platform's socket library started for the life of the object (WSAStartup and its
+// WSACleanup; nothing on POSIX). Winsock counts starts per process, so a host that never started
+// it, or that ends its own use of it, cannot take the link's sockets away. Never in DllMain.
+class SocketLibrary
+{
+public:
+    SocketLibrary();
+    ~SocketLibrary();
+
+    SocketLibrary(const SocketLibrary&) = delete;
+    SocketLibrary& operator=(const SocketLibrary&) = delete;
+
+    // 0 once started, or the error number the start failed with.
+    int error() const { return startError; }
+
+private:
+    int startError = 0;
+};
 
 // Closes a socket descriptor; returns 0 or -1 like close().
 int closeNative(int fd);
@@ -69,7 +104,9 @@ int closeNative(int fd);
 void closeHeld(std::atomic<int>& fd, const char* failurePrefix);
 
 // A TCP socket, and an accepted connection, that programs the host starts do not inherit: a
-// child that kept the listening socket would hold the port after the plug-in has let it go.
+// child that kept the listening socket would hold the port after the plug-in has let it go. The
+// socket is not inheritable from its creation on, so a host thread that starts a program at that
+// moment cannot hand it over either.
 // Both return -1 on failure, with the error in lastError().
 int openStreamSocket();
 int acceptConnection(int listener);

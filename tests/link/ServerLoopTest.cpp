@@ -4,6 +4,7 @@
 #include "TestPeer.h"
 
 #include "link/ServerLoop.h"
+#include "link/SocketPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,45 @@ bool endsAfterServing(const std::vector<int>& seen, std::vector<int> served)
     served.push_back(4);
     return seen == served;
 }
+
+#ifdef _WIN32
+// The socket library as the host sees it: what the test program's main started it for can be
+// ended, and is started again however the test ends, after the loop (and its own start) has gone.
+struct HostWinsock
+{
+    explicit HostWinsock(std::unique_ptr<ServerLoop>& l) : loop(l) {}
+    std::unique_ptr<ServerLoop>& loop;
+    int ended = 0;
+    // Ends the host's start (once), or every start in the process (until none is left).
+    void end(bool all)
+    {
+        while (WSACleanup() == 0) {
+            ++ended;
+            if (!all)
+                break;
+        }
+    }
+    ~HostWinsock()
+    {
+        loop.reset();
+        WSADATA data;
+        if (ended > 0)
+            WSAStartup(MAKEWORD(2, 2), &data);
+    }
+};
+#else
+// The listening socket on the port, found among the process's descriptors.
+int listenerOn(int port)
+{
+    for (int fd = 0; fd < 1024; ++fd) {
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening && localPort(fd) == port)
+            return fd;
+    }
+    return -1;
+}
+#endif
 
 } // namespace
 
@@ -250,3 +290,54 @@ TEST_F(LoopTest, SendNeverWaitsForAClientThatStoppedReading)
         ++received;
     }
 }
+
+TEST_F(LoopTest, AListenerGoneForGoodReportsFailedOnceAndEndsTheThread)
+{
+    start();
+    // One connection served first, so the listener is in place and the thread back in accept.
+    Peer peer = connectAndWait(2);
+    peer.close();
+    ASSERT_TRUE(statuses.waitFor(3));
+#ifdef _WIN32
+    // A host that ends Winsock more often than it started it takes every socket with it. The
+    // accept under way is aborted as a closed socket's is, which alone says nothing lasting, so
+    // one more 4 may come before the next accept finds the library gone.
+    {
+        HostWinsock host(loop);
+        host.end(true);
+        ASSERT_TRUE(statuses.waitForItem(1));
+    }
+    const auto seen = statuses.snapshot();
+    EXPECT_TRUE(seen == std::vector<int>({2, 3, 4, 1}) || seen == std::vector<int>({2, 3, 4, 4, 1}))
+        << ::testing::PrintToString(seen);
+#else
+    // Shut down behind the loop's back, as only a stop would: accept fails now and for ever.
+    const int listener = listenerOn(kLinkPort);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(::shutdown(listener, SHUT_RDWR), 0);
+    ASSERT_TRUE(statuses.waitForItem(1));
+    loop.reset();
+    EXPECT_EQ(statuses.snapshot(), std::vector<int>({2, 3, 4, 1}));
+#endif
+}
+
+#ifdef _WIN32
+TEST_F(LoopTest, TheHostEndingItsOwnWinsockUseLeavesTheLinkUp)
+{
+    start();
+    Peer peer = connectAndWait(2);
+    HostWinsock host(loop);
+    host.end(false);
+    ASSERT_EQ(host.ended, 1);
+
+    peer.send(kFrameA);
+    ASSERT_TRUE(bodies.waitFor(1));
+    loop->send(chars(bytes({2, 1})));
+    EXPECT_EQ(peer.readFrame(), bytes({2, 1}));
+    peer.close();
+    Peer next = connectAndWait(4);
+    next.send(kFrameB);
+    ASSERT_TRUE(bodies.waitFor(2));
+    EXPECT_EQ(statuses.snapshot(), std::vector<int>({2, 3, 4, 3}));
+}
+#endif

@@ -30,6 +30,14 @@ public:
         return changed.wait_for(lock, timeout, [&] { return items.size() >= n; });
     }
 
+    // Waits until an item equal to value has arrived; false on time-out.
+    bool waitForItem(const T& value, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, timeout,
+                                [&] { return std::find(items.begin(), items.end(), value) != items.end(); });
+    }
+
     std::vector<T> snapshot() const
     {
         std::lock_guard<std::mutex> lock(mutex);

@@ -4,7 +4,8 @@
 #  include <winsock2.h>
 #endif
 
-// The link never starts the socket library itself (the host has); the test program does.
+// The tests' own peers use sockets, so the program starts Winsock as a host that uses sockets
+// itself would; the link starts it for itself as well, whatever the host does.
 int main(int argc, char** argv)
 {
 #ifdef _WIN32

@@ -5,10 +5,18 @@
 // decoder follow the protocol's tables on their own, so that it checks the link rather than
 // mirroring it.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#ifdef _WIN32
+#  ifndef WIN32_LEAN_AND_MEAN
+#    define WIN32_LEAN_AND_MEAN
+#  endif
+#  include <winsock2.h>
+#  include <ws2tcpip.h>
+#else
+#  include <arpa/inet.h>
+#  include <netinet/in.h>
+#  include <sys/socket.h>
+#  include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -438,6 +446,36 @@ std::vector<Command> parseScript(std::istream& in)
 
 // ---- the connection ------------------------------------------------------------------------
 
+// The few socket calls that differ between Winsock and BSD sockets.
+#ifdef _WIN32
+using Socket = SOCKET;
+const Socket kNoSocket = INVALID_SOCKET;
+void closeSocket(Socket s) { ::closesocket(s); }
+// Only closing wakes a recv blocked in another thread there; shutdown alone tells the peer.
+void endReads(Socket s)
+{
+    ::shutdown(s, SD_BOTH);
+    ::closesocket(s);
+}
+long sendSome(Socket s, const unsigned char* p, std::size_t n)
+{
+    return ::send(s, reinterpret_cast<const char*>(p), static_cast<int>(std::min<std::size_t>(n, 1 << 30)), 0);
+}
+long receiveSome(Socket s, unsigned char* p, std::size_t n)
+{
+    return ::recv(s, reinterpret_cast<char*>(p), static_cast<int>(std::min<std::size_t>(n, 1 << 30)), 0);
+}
+bool interrupted() { return false; }
+#else
+using Socket = int;
+const Socket kNoSocket = -1;
+void closeSocket(Socket s) { ::close(s); }
+void endReads(Socket s) { ::shutdown(s, SHUT_RDWR); }
+long sendSome(Socket s, const unsigned char* p, std::size_t n) { return ::send(s, p, n, MSG_NOSIGNAL); }
+long receiveSome(Socket s, unsigned char* p, std::size_t n) { return ::recv(s, p, n, 0); }
+bool interrupted() { return errno == EINTR; }
+#endif
+
 class Link
 {
 public:
@@ -456,15 +494,15 @@ public:
             return false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(retrySeconds);
         for (;;) {
-            const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-            if (s >= 0 && ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            const Socket s = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (s != kNoSocket && ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
                 fd = s;
                 leaving = false;
                 reader = std::thread([this] { readFrames(); });
                 return true;
             }
-            if (s >= 0)
-                ::close(s);
+            if (s != kNoSocket)
+                closeSocket(s);
             if (std::chrono::steady_clock::now() >= deadline)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -473,28 +511,30 @@ public:
 
     void disconnect()
     {
-        if (fd < 0)
+        if (fd == kNoSocket)
             return;
         leaving = true;
-        ::shutdown(fd, SHUT_RDWR);
+        endReads(fd);
         if (reader.joinable())
             reader.join();
-        ::close(fd);
-        fd = -1;
+#ifndef _WIN32
+        closeSocket(fd);
+#endif
+        fd = kNoSocket;
     }
 
     bool send(const Bytes& bytes)
     {
         std::size_t sent = 0;
-        while (fd >= 0 && sent < bytes.size()) {
-            const auto n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
+        while (fd != kNoSocket && sent < bytes.size()) {
+            const auto n = sendSome(fd, bytes.data() + sent, bytes.size() - sent);
+            if (n < 0 && interrupted())
                 continue;
             if (n <= 0)
                 return false;
             sent += static_cast<std::size_t>(n);
         }
-        return fd >= 0;
+        return fd != kNoSocket;
     }
 
     // Waits until a line received since the last match contains the pattern.
@@ -525,8 +565,8 @@ private:
     {
         std::size_t got = 0;
         while (got < n) {
-            const auto r = ::recv(fd, p + got, n - got, 0);
-            if (r < 0 && errno == EINTR)
+            const auto r = receiveSome(fd, p + got, n - got);
+            if (r < 0 && interrupted())
                 continue;
             if (r <= 0)
                 return false;
@@ -570,7 +610,7 @@ private:
     std::string host;
     int port;
     double retrySeconds;
-    int fd = -1;
+    Socket fd = kNoSocket;
     std::thread reader;
     std::atomic<bool> leaving{false};
 
@@ -634,6 +674,13 @@ int main(int argc, char** argv)
         return kBadCommand;
     }
 
+#ifdef _WIN32
+    WSADATA winsock;
+    if (WSAStartup(MAKEWORD(2, 2), &winsock) != 0) {
+        std::fprintf(stderr, "companion: could not start Winsock\n");
+        return kNoConnection;
+    }
+#endif
     Link link(host, port, retry);
     if (!link.connect()) {
         std::fprintf(stderr, "companion: could not connect to %s:%d\n", host.c_str(), port);

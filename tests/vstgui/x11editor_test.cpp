@@ -373,18 +373,37 @@ TEST_F (X11Editor, ReleasedWithoutRemovalClosesItsWindow)
 	EXPECT_EQ (log.back (), "editorDestroyed");
 }
 
+/** A connection of the editor's own, and a window that is gone: any request on it fails. */
+class X11ErrorTrap : public X11Editor
+{
+protected:
+	X11ErrorTrap ()
+	{
+		if (own)
+		{
+			gone = XCreateSimpleWindow (own, DefaultRootWindow (own), 0, 0, 1, 1, 0, 0, 0);
+			XDestroyWindow (own, gone);
+			XSync (own, False);
+		}
+	}
+	~X11ErrorTrap () override
+	{
+		if (own)
+			XCloseDisplay (own);
+	}
+
+	Display* own {XOpenDisplay (nullptr)};
+	Window gone {0};
+};
+
 // The trap around the editor's own connection keeps that connection's errors; the host's
 // connection meets its errors in its own handler, also while a trap is open, and once the last
 // trap has closed the host's handler is the one in place again.
-TEST_F (X11Editor, ErrorTrapKeepsOnlyItsOwnConnectionsErrors)
+TEST_F (X11ErrorTrap, KeepsOnlyItsOwnConnectionsErrors)
 {
 	HostErrorHandler hostHandler;
 	const auto& errors = HostErrorHandler::errors ();
-	Display* own = XOpenDisplay (nullptr);
 	ASSERT_NE (own, nullptr);
-	const Window gone = XCreateSimpleWindow (own, DefaultRootWindow (own), 0, 0, 1, 1, 0, 0, 0);
-	XDestroyWindow (own, gone);
-	XSync (own, False);
 	{
 		X11::ErrorTrap trap (own);
 		XMapWindow (own, gone);
@@ -402,7 +421,6 @@ TEST_F (X11Editor, ErrorTrapKeepsOnlyItsOwnConnectionsErrors)
 	XSync (own, False);
 	ASSERT_EQ (errors.size (), 2u) << "no trap open: the host's handler has it";
 	EXPECT_EQ (errors[1].display, own);
-	XCloseDisplay (own);
 }
 
 // Another component of the host swaps its own handler in while a trap is open and puts back the
@@ -414,15 +432,11 @@ int (*saved) (Display*, XErrorEvent*) {nullptr};
 int handler (Display* d, XErrorEvent* event) { return saved ? saved (d, event) : 0; }
 } // namespace OtherComponent
 
-TEST_F (X11Editor, ErrorTrapPutBackByAnotherComponentPassesTheHostsErrorsOnOnce)
+TEST_F (X11ErrorTrap, PutBackByAnotherComponentPassesTheHostsErrorsOnOnce)
 {
 	HostErrorHandler hostHandler;
 	const auto& errors = HostErrorHandler::errors ();
-	Display* own = XOpenDisplay (nullptr);
 	ASSERT_NE (own, nullptr);
-	const Window gone = XCreateSimpleWindow (own, DefaultRootWindow (own), 0, 0, 1, 1, 0, 0, 0);
-	XDestroyWindow (own, gone);
-	XSync (own, False);
 	{
 		X11::ErrorTrap trap (own);
 		OtherComponent::saved = XSetErrorHandler (OtherComponent::handler);
@@ -437,7 +451,6 @@ TEST_F (X11Editor, ErrorTrapPutBackByAnotherComponentPassesTheHostsErrorsOnOnce)
 	}
 	ASSERT_EQ (errors.size (), 1u);
 	EXPECT_EQ (errors[0].display, host->getDisplay ());
-	XCloseDisplay (own);
 }
 
 // A host that destroys its window, and the editor's with it, before it removes the editor, then

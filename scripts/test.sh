@@ -88,13 +88,24 @@ start_wine() {
 # Wine ends its desktop process a few seconds after the last process using it; a test that
 # started a new one would hand it its output, and ctest would wait for that process until the
 # test timed out. A process of the stage's own holds the desktop from before the first test on.
+# On a new prefix the program has been seen to end without a window once, and a later start got
+# one: what it said is shown, and it is started again, three times at most.
 hold_wine_desktop() {
-  local ready
+  local ready errors attempt
   ready=$(mktemp)
-  "$root/cmake/wine-run.sh" "$WINEPREFIX" build/windows/tests/support/win32host/hold_desktop.exe \
-    </dev/null >"$ready" 2>/dev/null &
-  wait_for_line $! "$ready" desktop
-  rm -f "$ready"
+  errors=$(mktemp)
+  for attempt in 1 2 3; do
+    "$root/cmake/wine-run.sh" "$WINEPREFIX" build/windows/tests/support/win32host/hold_desktop.exe \
+      </dev/null >"$ready" 2>"$errors" &
+    if wait_for_line $! "$ready" desktop; then
+      rm -f "$ready" "$errors"
+      return 0
+    fi
+    echo "hold_desktop.exe, attempt $attempt:" >&2
+    cat "$errors" >&2
+  done
+  rm -f "$ready" "$errors"
+  return 1
 }
 
 stage_windows() {

@@ -15,7 +15,10 @@ int main ()
 	// Creating a window, even one never shown, waits until the desktop process is up.
 	HWND window = CreateWindowExW (0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
 	if (!window)
+	{
+		std::fprintf (stderr, "no window: error %lu\n", GetLastError ());
 		return 1;
+	}
 	std::puts ("desktop");
 	std::fflush (stdout);
 	MSG msg;

@@ -301,13 +301,11 @@ void QuorvantaTesselProcessor::handleEvent (Quorvanta::Event event)
 		}
 		return;
 	}
-	if (isPlaying.load ())
+	// Playing or bypassed, the application starts nothing at once. A note off starts nothing: the
+	// drain sends it for a note that sounds, such as one started before the host played.
+	if (event.type != Quorvanta::MidiEventType::NoteOff && (isPlaying.load () || bypass.load ()))
 		return;
-	// Bypassed, the module starts nothing; a note off may still end a note it started before.
-	if (bypass.load () && event.type != Quorvanta::MidiEventType::NoteOff)
-		return;
-	if (auto vstEvent = makeVstEvent (event, 0))
-		enqueue (*vstEvent, event.type == Quorvanta::MidiEventType::NoteOff ? Queued::UntilTaken : Queued::Once);
+	fire (event, 0);
 }
 
 void QuorvantaTesselProcessor::handleTitle (const std::string& title)
@@ -637,10 +635,6 @@ void QuorvantaTesselProcessor::drainEventQueue (IEventList* outputEvents)
 			case Queued::Once:
 				if (!offer (entry.event))
 					++dropped;
-				break;
-			case Queued::UntilTaken:
-				if (!offer (entry.event))
-					keep (entry);
 				break;
 			case Queued::NoteOn:
 				// Offered only when it can be ended later; refused, it never sounded.

@@ -61,8 +61,8 @@ public:
 	uint64 droppedOutputEvents () const { return droppedEvents.load (std::memory_order_relaxed); }
 
 	static constexpr size_t kMaxQueuedEvents = 4096;
-	/** Notes the host has received and not yet ended; each scheduled note on can sound once
-	    before a release. */
+	/** Notes the host has received and not yet ended, scheduled or played at once: room for every
+	    scheduled note on to sound once before a release. A note on that finds no room is dropped. */
 	static constexpr size_t kMaxActiveNotes = Quorvanta::Schedule::kMaxEvents;
 	/** The controller's "Bypass" parameter, which the host hands to process. */
 	static constexpr ParamID kBypassId = 2;
@@ -95,18 +95,16 @@ private:
 	                    bool bypassed);
 	void fireScheduled (const Quorvanta::LoopWindow& window, bool afterWrap,
 	                    const Quorvanta::Schedule::View& schedule);
-	void fire (const Quorvanta::Event& event, int32 sampleOffset);
 	void releaseActiveNotes (int32 sampleOffset);
 	void drainEventQueue (IEventList* outputEvents);
 
 	// What a queued event is, which decides what the drain does when the host takes it or not.
 	enum class Queued : uint8
 	{
-		Once,       // offered once: a note on or controller played at once, a scheduled controller
-		UntilTaken, // a note off played at once: offered in every block until the host takes it
-		NoteOn,     // scheduled: sounds once the host takes it
-		NoteOff,    // scheduled: ends the oldest sounding note of its pitch
-		ReleaseAll  // a note off for every sounding note, at the event's sample offset
+		Once,      // a controller change: offered once
+		NoteOn,    // sounds once the host takes it
+		NoteOff,   // ends the oldest sounding note of its pitch; offered until the host takes it
+		ReleaseAll // a note off for every sounding note, at the event's sample offset
 	};
 	struct QueuedEvent
 	{
@@ -116,6 +114,8 @@ private:
 
 	// Any thread. False when the queue is full and the event was dropped.
 	bool enqueue (const Event& event, Queued kind);
+	// Any thread: queues the application's event for the host at the offset.
+	void fire (const Quorvanta::Event& event, int32 sampleOffset);
 
 	// The host's Bypass: set by process from the parameter and by setState, saved by getState.
 	std::atomic<bool> bypass {false};

@@ -42,10 +42,10 @@ protected:
 TEST_F (Handlers, EventsAtANegativePositionPlayAtOnceOnlyWhileStopped)
 {
 	send (midiEventBody (-1.0, 0x93, 60, 64));
-	send (midiEventBody (-0.5, 0x80, 61, 127));
+	send (midiEventBody (-0.5, 0x80, 60, 127));
 	send (midiEventBody (-2.0, 0xB0, 74, 100));
 	tessel.block (kBlock);
-	EXPECT_EQ (tessel.output (), "on60@0 off61@0 cc74=100@0");
+	EXPECT_EQ (tessel.output (), "on60@0 off60@0 cc74=100@0");
 	const auto& out = tessel.plugin ().outputEvents ().events ();
 	ASSERT_EQ (out.size (), 3u);
 	EXPECT_EQ (out[0].noteOn.channel, 0);
@@ -68,9 +68,10 @@ TEST_F (Handlers, EventsWithValuesOutsideMidiAreDropped)
 		int status, first, second;
 		const char* played;
 	} const cases[] = {
-	    {0x90, 127, 127, "on127@0"},  {0x90, 0xFF, 100, ""}, {0x90, 60, 0x80, ""},
-	    {0x80, 60, 0xFF, ""},         {0x80, 0, 0, "off0@0"}, {0xB0, 0x80, 1, ""},
-	    {0xB0, 7, 0xFF, ""},          {0xB0, 0, 127, "cc0=127@0"},
+	    {0x90, 127, 127, "on127@0"},  {0x90, 0xFF, 100, ""},   {0x90, 60, 0x80, ""},
+	    {0x80, 60, 0xFF, ""},         {0x80, 127, 0, "off127@0"}, {0x90, 0, 0, "on0@0"},
+	    {0x80, 0, 0, "off0@0"},       {0xB0, 0x80, 1, ""},     {0xB0, 7, 0xFF, ""},
+	    {0xB0, 0, 127, "cc0=127@0"},
 	};
 	for (const auto& c : cases)
 	{

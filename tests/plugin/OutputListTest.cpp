@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using tessel::midiEventBody;
 
 namespace {
@@ -135,6 +137,34 @@ TEST_F (OutputList, OfTheApplicationsImmediateEventsOnlyNoteOffsWaitForAList)
 	blockWithoutList ();
 	tessel.block (kBlock);
 	EXPECT_EQ (tessel.output (), "off72@0");
+}
+
+// An immediate note on the host never received needs no end: its note off is not sent either.
+TEST_F (OutputList, AnImmediateNoteOffFollowsOnlyANoteOnTheHostTook)
+{
+	struct
+	{
+		const char* what;
+		std::function<void ()> noteOnBlock;
+	} const cases[] = {
+	    {"no list", [&] { blockWithoutList (); }},
+	    {"list full", [&] {
+		     hostThru (4);
+		     tessel.block (kBlock);
+		     EXPECT_EQ (tessel.output (), "on100@0 on101@0 on102@0 on103@0");
+	     }},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE (c.what);
+		tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 73, 127)});
+		c.noteOnBlock ();
+		tessel.block (kBlock);
+		EXPECT_EQ (tessel.output (), "");
+		tessel.schedule (peer, {midiEventBody (-1.0, 0x80, 73, 0)});
+		tessel.block (kBlock);
+		EXPECT_EQ (tessel.output (), "");
+	}
 }
 
 } // namespace

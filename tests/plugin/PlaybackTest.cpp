@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <limits>
 
 using tessel::loopLengthBody;
@@ -221,12 +222,71 @@ TEST_F (Playback, BypassedTheApplicationsImmediateEventsStartNothing)
 	tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 60, 100)});
 	tessel.block (kBlock);
 	EXPECT_EQ (tessel.output (), "on60@0");
+	// What the application played at once ends with Bypass, as what the schedule played does.
 	blockSettingBypass (true);
-	// A note off may still end the note started before.
+	EXPECT_EQ (tessel.output (), "off60@0");
 	tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 61, 100), midiEventBody (-1.0, 0xB0, 7, 100),
 	                        midiEventBody (-1.0, 0x80, 60, 0)});
 	tessel.block (kBlock);
-	EXPECT_EQ (tessel.output (), "off60@0");
+	EXPECT_EQ (tessel.output (), "");
+}
+
+// A note the application played at once while the host was stopped sounds like a scheduled one:
+// its note off still ends it once the host plays, and every release ends it (starting to play
+// elsewhere is a jump).
+TEST_F (Playback, AnImmediateNoteTheHostTookEndsOnceThePlayStarts)
+{
+	tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 72, 100)});
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on72@0");
+	// From where it stopped: no jump, which would end the note.
+	tessel.transport.setPlaying (true);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "");
+	// Playing, the application starts nothing at once; a note off for what sounds still ends it.
+	tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 74, 100), midiEventBody (-1.0, 0xB0, 7, 100),
+	                        midiEventBody (-1.0, 0x80, 72, 0), midiEventBody (-1.0, 0x80, 72, 0)});
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "off72@0");
+	tessel.transport.setPlaying (false);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "");
+
+	struct
+	{
+		const char* what;
+		std::function<void ()> release;
+	} const cases[] = {
+	    {"stop", [&] {
+		     tessel.transport.setPlaying (false);
+		     tessel.block (kBlock);
+	     }},
+	    {"jump", [&] {
+		     tessel.transport.locateMusic (12.0);
+		     tessel.block (kBlock);
+	     }},
+	    {"clear", [&] {
+		     tessel.schedule (peer, {{0x0C}});
+		     tessel.block (kBlock);
+	     }},
+	    {"bypass", [&] { blockSettingBypass (true); }},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE (c.what);
+		tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 72, 100)});
+		tessel.block (kBlock);
+		EXPECT_EQ (tessel.output (), "on72@0");
+		tessel.transport.setPlaying (true);
+		tessel.block (kBlock);
+		EXPECT_EQ (tessel.output (), "");
+		c.release ();
+		EXPECT_EQ (tessel.output (), "off72@0");
+		blockSettingBypass (false);
+		tessel.transport.setPlaying (false);
+		tessel.block (kBlock);
+		EXPECT_EQ (tessel.output (), "");
+	}
 }
 
 TEST_F (Playback, AFullOutputQueueNeverLeavesANoteSounding)

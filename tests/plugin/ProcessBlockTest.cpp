@@ -201,6 +201,10 @@ TEST_F (ProcessBlock, PassesTheHostsEventsThroughFirstAndUnchanged)
 TEST_F (ProcessBlock, ANoteOffWaitsForABlockWithAnOutputList)
 {
 	tessel.block (kBlock);
+	peer.send (tessel::frame (tessel::midiEventBody (-1.0, 0x90, 72, 100)));
+	tessel.sync (peer);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on72@0");
 	// A note off played at once must end its note whenever the host takes it (a note on would be
 	// stale by then and is not kept).
 	peer.send (tessel::frame (tessel::midiEventBody (-1.0, 0x80, 72, 0)));

@@ -165,6 +165,40 @@ TEST_F (Controls, OptionMenuPopUpChoosesAnEntryAndEndsTheEdit)
 	EXPECT_EQ (menu->getCurrentIndex (), 0);
 }
 
+// Another window took the mouse mid-press: the press ends with the value it began with, and a
+// release that still comes does nothing more, not even on an open list.
+TEST_F (Controls, ACancelledPressEndsItsEditAndItsReleaseDoesNothing)
+{
+	auto button = new CTextButton (CRect (10, 10, 60, 30), &listener, 1000, "Go");
+	auto menu = new COptionMenu (CRect (100, 10, 180, 30), &listener, 1006);
+	menu->addEntry ("Major");
+	menu->addEntry ("Minor");
+	frame->addView (button);
+	frame->addView (menu);
+
+	frame.press (20, 20);
+	EXPECT_EQ (frame->platformOnMouseCancel (), kMouseEventHandled);
+	EXPECT_EQ (button->getValue (), 0.f);
+	frame.release (20, 20);
+	EXPECT_EQ (listener.calls, (Calls {"begin", "end"}));
+
+	listener.calls.clear ();
+	frame.click (110, 20);
+	ASSERT_NE (frame->getModalView (), nullptr);
+	const CRect list = frame->getModalView ()->getViewSize ();
+	const CCoord entry = (list.getHeight () - 2) / 2;
+	frame.press (list.left + 5, list.top + 1 + entry * 1.5);
+	frame->platformOnMouseCancel ();
+	EXPECT_NE (frame->getModalView (), nullptr) << "a press on a list begins no edit";
+	frame.release (list.left + 5, list.top + 1 + entry * 1.5);
+	EXPECT_NE (frame->getModalView (), nullptr);
+	EXPECT_TRUE (listener.calls.empty ());
+
+	// The next click is an ordinary one.
+	frame.click (list.left + 5, list.top + 1 + entry * 1.5);
+	EXPECT_EQ (listener.calls, (Calls {"begin", "value 1", "end"}));
+}
+
 struct HoverButton : CTextButton
 {
 	using CTextButton::CTextButton;

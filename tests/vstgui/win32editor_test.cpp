@@ -393,6 +393,57 @@ TEST_F (Win32Editor, ALostCaptureEndsThePress)
 	EXPECT_NE (GetCapture (), child) << "given back at the release";
 }
 
+// A host that removes the editor when it hears the end of an edit that a lost capture ended.
+TEST_F (Win32Editor, RemovedFromInsideTheCancelOfItsPress)
+{
+	const HWND child = attach ();
+	ASSERT_NE (child, nullptr);
+	editor->getFrame ()->registerViewListener (&frameDeletion);
+	controller->subControllers.back ()->afterEndEdit = [this] {
+		log.push_back (editor->removed () == Steinberg::kResultOk ? "removed" : "not removed");
+	};
+	PostMessageW (child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM (50, 25));
+	ASSERT_TRUE (waitFor ("Panel.controlBeginEdit 1000"));
+
+	SetCapture (host.get ());
+	ReleaseCapture ();
+	ASSERT_TRUE (waitFor ("frame deleted"));
+	Log after = logAfter (log, "Panel.controlEndEdit 1000");
+	after.erase (std::remove (after.begin (), after.end (), "Panel deleted"), after.end ());
+	EXPECT_EQ (after, (Log {"editorRemoved", "removed", "frame deleted"}));
+	EXPECT_FALSE (IsWindow (child));
+	EXPECT_TRUE (host.children ().empty ());
+}
+
+// A press on an entry of an open list, ended by a lost capture: the list stays open, and the
+// release that comes later chooses nothing.
+TEST_F (Win32Editor, TheReleaseOfACancelledPressChoosesNoEntry)
+{
+	const HWND child = attach ();
+	ASSERT_NE (child, nullptr);
+	COptionMenu* menu = controller->subControllers.at (0)->keyMenu ();
+	ASSERT_NE (menu, nullptr);
+	const int32_t chosen = menu->getCurrentIndex ();
+	postClick (child, 50, 70);
+	ASSERT_TRUE (runUntil ([&] { return editor->getFrame ()->getModalView () != nullptr; }));
+	const CRect list = editor->getFrame ()->getModalView ()->getViewSize ();
+	const LPARAM entry = MAKELPARAM (static_cast<int> (list.left) + 10, static_cast<int> (list.bottom) - 4);
+	log.clear ();
+	PostMessageW (child, WM_LBUTTONDOWN, MK_LBUTTON, entry);
+	ASSERT_TRUE (runUntil ([&] { return GetCapture () == child; }));
+	SetCapture (host.get ());
+	ReleaseCapture ();
+	ASSERT_NE (editor->getFrame ()->getModalView (), nullptr);
+
+	// The stray release, then a press outside the list, which closes it: messages are handled
+	// in order.
+	PostMessageW (child, WM_LBUTTONUP, 0, entry);
+	postClick (child, 190, 110);
+	ASSERT_TRUE (runUntil ([&] { return editor->getFrame ()->getModalView () == nullptr; }));
+	EXPECT_FALSE (logHas ("Panel.controlEndEdit 1005"));
+	EXPECT_EQ (menu->getCurrentIndex (), chosen);
+}
+
 // The window class belongs to the module: registered by the first entry call, unregistered by
 // the last exit call. The test environment has entered the module once.
 TEST_F (Win32Editor, WindowClassLivesFromTheFirstEntryToTheLastExit)

@@ -282,6 +282,34 @@ TEST_F (X11Editor, APressWhoseGrabEndsEndsWithIt)
 	                      "Panel.valueChanged 1000 0", "Panel.controlEndEdit 1000"}));
 }
 
+// A host that removes the editor when it hears the end of an edit that the press's cancel ended:
+// what the window still has to report of the mouse goes nowhere.
+TEST_F (X11Editor, RemovedFromInsideTheCancelOfItsPress)
+{
+	ASSERT_NE (attach (), 0u);
+	editor->getFrame ()->registerViewListener (&frameDeletion);
+	controller->subControllers.back ()->afterEndEdit = [this] {
+		log.push_back (editor->removed () == Steinberg::kResultOk ? "removed" : "not removed");
+	};
+	X11Host::XInput input (host->getDisplay ());
+	ASSERT_TRUE (input.isAvailable ());
+	input.moveTo (host->getWindow (), 50, 25);
+	input.press ();
+	ASSERT_TRUE (waitFor ("Panel.controlBeginEdit 1000"));
+
+	XUnmapWindow (host->getDisplay (), host->getWindow ());
+	host->sync ();
+	ASSERT_TRUE (waitFor ("frame deleted"));
+	input.release ();
+	Log after = logAfter (log, "Panel.controlEndEdit 1000");
+	after.erase (std::remove (after.begin (), after.end (), "Panel deleted"), after.end ());
+	EXPECT_EQ (after, (Log {"editorRemoved", "removed", "frame deleted"}));
+	host->sync ();
+	EXPECT_TRUE (host->getChildren ().empty ());
+	EXPECT_EQ (runLoop->getNbEventHandlers (), 0u);
+	EXPECT_EQ (runLoop->getNbTimers (), 0u);
+}
+
 // An editor that cannot open answers so, and the host can offer something else: no window, no
 // run-loop registration, and the controller hears of no attachment or removal.
 TEST_F (X11Editor, AnEditorThatCannotOpenRefusesToBeAttached)

@@ -199,16 +199,18 @@ CMouseEventResult CFrame::onMouseDown (CPoint& where, const CButtonState& button
 
 CMouseEventResult CFrame::onMouseUp (CPoint& where, const CButtonState& buttons)
 {
+	// The release of a cancelled press ends nothing: on an open list it would choose an entry.
+	const bool pressed = buttonDown;
 	buttonDown = false;
-	CMouseEventResult result;
-	if (modalView)
+	CMouseEventResult result = kMouseEventNotHandled;
+	if (pressed && modalView)
 	{
 		SharedPointer<CView> guard (modalView);
 		CPoint p (where);
 		modalView->onMouseUp (p, buttons);
 		result = kMouseEventHandled;
 	}
-	else
+	else if (pressed)
 	{
 		result = CViewContainer::onMouseUp (where, buttons);
 	}

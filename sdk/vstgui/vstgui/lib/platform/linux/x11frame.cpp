@@ -410,7 +410,13 @@ void Frame::handleEvent (XEvent& event)
 			// The server ends a press's grab when its window becomes unviewable (the host hid
 			// its window mid-press): the release then goes elsewhere, so the press ends here.
 			if ((e.state & (Button1Mask | Button2Mask | Button3Mask)) && !isViewable ())
+			{
+				// A host that hears the end of the edit may remove the editor, and us with it.
+				auto token = alive;
 				callback->platformOnMouseCancel ();
+				if (!*token)
+					break;
+			}
 			callback->platformOnMouseExited (where, buttonsFromState (e.state));
 			break;
 		}

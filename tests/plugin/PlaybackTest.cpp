@@ -232,31 +232,22 @@ TEST_F (Playback, BypassedTheApplicationsImmediateEventsStartNothing)
 }
 
 // A note the application played at once while the host was stopped sounds like a scheduled one:
-// its note off still ends it once the host plays, and every release ends it (starting to play
-// elsewhere is a jump).
+// once the host plays, the application's note off still ends it, and so does every release
+// (starting to play elsewhere is a jump).
 TEST_F (Playback, AnImmediateNoteTheHostTookEndsOnceThePlayStarts)
 {
-	tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 72, 100)});
-	tessel.block (kBlock);
-	EXPECT_EQ (tessel.output (), "on72@0");
-	// From where it stopped: no jump, which would end the note.
-	tessel.transport.setPlaying (true);
-	tessel.block (kBlock);
-	EXPECT_EQ (tessel.output (), "");
-	// Playing, the application starts nothing at once; a note off for what sounds still ends it.
-	tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 74, 100), midiEventBody (-1.0, 0xB0, 7, 100),
-	                        midiEventBody (-1.0, 0x80, 72, 0), midiEventBody (-1.0, 0x80, 72, 0)});
-	tessel.block (kBlock);
-	EXPECT_EQ (tessel.output (), "off72@0");
-	tessel.transport.setPlaying (false);
-	tessel.block (kBlock);
-	EXPECT_EQ (tessel.output (), "");
-
 	struct
 	{
 		const char* what;
-		std::function<void ()> release;
+		std::function<void ()> end;
 	} const cases[] = {
+	    {"note off", [&] {
+		     // Playing, the application starts nothing at once; a note off for what sounds still
+		     // ends it, once.
+		     tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 74, 100), midiEventBody (-1.0, 0xB0, 7, 100),
+		                             midiEventBody (-1.0, 0x80, 72, 0), midiEventBody (-1.0, 0x80, 72, 0)});
+		     tessel.block (kBlock);
+	     }},
 	    {"stop", [&] {
 		     tessel.transport.setPlaying (false);
 		     tessel.block (kBlock);
@@ -277,10 +268,11 @@ TEST_F (Playback, AnImmediateNoteTheHostTookEndsOnceThePlayStarts)
 		tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 72, 100)});
 		tessel.block (kBlock);
 		EXPECT_EQ (tessel.output (), "on72@0");
+		// From where it stopped: no jump.
 		tessel.transport.setPlaying (true);
 		tessel.block (kBlock);
 		EXPECT_EQ (tessel.output (), "");
-		c.release ();
+		c.end ();
 		EXPECT_EQ (tessel.output (), "off72@0");
 		blockSettingBypass (false);
 		tessel.transport.setPlaying (false);

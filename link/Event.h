@@ -16,7 +16,9 @@ enum class MidiEventType : std::int32_t
 struct Event
 {
     MidiEventType type = MidiEventType::NoteOn;
-    double beatPosition = 0.0;  // quarter notes; negative means "at once" (note ons and control changes only while the host is stopped)
+    // Quarter notes. Negative means "at once": note ons and control changes only while the host
+    // is stopped.
+    double beatPosition = 0.0;
     std::int32_t note = 0;
     std::int32_t velocity = 0;
     std::int32_t controller = 0;

@@ -203,16 +203,19 @@ CMouseEventResult CFrame::onMouseUp (CPoint& where, const CButtonState& buttons)
 	const bool pressed = buttonDown;
 	buttonDown = false;
 	CMouseEventResult result = kMouseEventNotHandled;
-	if (pressed && modalView)
+	if (pressed)
 	{
-		SharedPointer<CView> guard (modalView);
-		CPoint p (where);
-		modalView->onMouseUp (p, buttons);
-		result = kMouseEventHandled;
-	}
-	else if (pressed)
-	{
-		result = CViewContainer::onMouseUp (where, buttons);
+		if (modalView)
+		{
+			SharedPointer<CView> guard (modalView);
+			CPoint p (where);
+			modalView->onMouseUp (p, buttons);
+			result = kMouseEventHandled;
+		}
+		else
+		{
+			result = CViewContainer::onMouseUp (where, buttons);
+		}
 	}
 	updateMouseViews (where, 0);
 	return result;

@@ -1,7 +1,8 @@
-// The notes that scheduled playback has started and not yet ended, in the order they started; a
-// pitch may sound more than once. Every operation takes constant time, but for a release, which
-// takes time in what it ends: the notes sit in a pool of nodes allocated once, linked in start
-// order and, per pitch, oldest first. Audio thread, but for reserve.
+// The notes the host has received and not yet ended, in the order they started; a pitch may sound
+// more than once. Each note keeps its source, the schedule or the application at once, whose note
+// offs end only notes of that source. Every operation takes constant time, but for a release,
+// which takes time in what it ends: the notes sit in a pool of nodes allocated once, linked in
+// start order and, per pitch and source, oldest first. Audio thread, but for reserve.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,12 @@
 #include <vector>
 
 namespace Quorvanta {
+
+enum class NoteSource : std::uint8_t
+{
+	Scheduled,
+	AtOnce
+};
 
 class ActiveNotes
 {
@@ -30,22 +37,25 @@ public:
 	std::size_t size () const { return count; }
 	bool empty () const { return count == 0; }
 	bool full () const { return count == nodes.size (); }
-	bool sounds (std::int32_t pitch) const { return isPitch (pitch) && byPitch[index (pitch)].oldest != kNone; }
+	bool sounds (std::int32_t pitch, NoteSource source) const
+	{
+		return isPitch (pitch) && byPitch[index (pitch, source)].oldest != kNone;
+	}
 
 	/** False, and nothing added, when the list is full or the number is not a MIDI pitch. */
-	bool add (std::int32_t pitch)
+	bool add (std::int32_t pitch, NoteSource source)
 	{
 		if (full () || !isPitch (pitch))
 			return false;
 		const std::uint32_t n = free;
 		free = nodes[n].next;
-		nodes[n] = Node {pitch, newest, kNone, kNone};
+		nodes[n] = Node {pitch, source, newest, kNone, kNone};
 		if (newest != kNone)
 			nodes[newest].next = n;
 		else
 			oldest = n;
 		newest = n;
-		Fifo& fifo = byPitch[index (pitch)];
+		Fifo& fifo = byPitch[index (pitch, source)];
 		if (fifo.newest != kNone)
 			nodes[fifo.newest].nextOfPitch = n;
 		else
@@ -55,11 +65,11 @@ public:
 		return true;
 	}
 
-	/** Ends the oldest note of this pitch, if it sounds. */
-	void removeOldestOf (std::int32_t pitch)
+	/** Ends the oldest note of this pitch and source, if one sounds. */
+	void removeOldestOf (std::int32_t pitch, NoteSource source)
 	{
-		if (sounds (pitch))
-			unlink (byPitch[index (pitch)].oldest);
+		if (sounds (pitch, source))
+			unlink (byPitch[index (pitch, source)].oldest);
 	}
 
 	/** The pitch of the note that started first; the list must not be empty. */
@@ -78,6 +88,7 @@ private:
 	struct Node
 	{
 		std::int32_t pitch = 0;
+		NoteSource source = NoteSource::Scheduled;
 		std::uint32_t previous = kNone;
 		std::uint32_t next = kNone; // in start order, or in the free list
 		std::uint32_t nextOfPitch = kNone;
@@ -89,13 +100,16 @@ private:
 	};
 
 	static bool isPitch (std::int32_t pitch) { return pitch >= 0 && pitch < 128; }
-	static std::size_t index (std::int32_t pitch) { return static_cast<std::size_t> (pitch); }
+	static std::size_t index (std::int32_t pitch, NoteSource source)
+	{
+		return static_cast<std::size_t> (pitch) * 2 + (source == NoteSource::AtOnce ? 1 : 0);
+	}
 
-	// n must be the oldest note of its pitch, the head of that pitch's list.
+	// n must be the oldest note of its pitch and source, the head of that list.
 	void unlink (std::uint32_t n)
 	{
 		Node& node = nodes[n];
-		Fifo& fifo = byPitch[index (node.pitch)];
+		Fifo& fifo = byPitch[index (node.pitch, node.source)];
 		fifo.oldest = node.nextOfPitch;
 		if (fifo.oldest == kNone)
 			fifo.newest = kNone;
@@ -113,7 +127,7 @@ private:
 	}
 
 	std::vector<Node> nodes;
-	std::array<Fifo, 128> byPitch {};
+	std::array<Fifo, 256> byPitch {};
 	std::uint32_t oldest = kNone;
 	std::uint32_t newest = kNone;
 	std::uint32_t free = kNone;

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace Steinberg {
 namespace Vst {
@@ -301,11 +303,21 @@ void QuorvantaTesselProcessor::handleEvent (Quorvanta::Event event)
 		}
 		return;
 	}
-	// Playing or bypassed, the application starts nothing at once. A note off starts nothing: the
-	// drain sends it for a note that sounds, such as one started before the host played.
+	// Playing or bypassed, the application starts nothing at once. A note off starts nothing: it
+	// goes out for a note the application played at once that still sounds.
 	if (event.type != Quorvanta::MidiEventType::NoteOff && (isPlaying.load () || bypass.load ()))
 		return;
-	fire (event, 0);
+	playAtOnce (event);
+}
+
+void QuorvantaTesselProcessor::playAtOnce (const Quorvanta::Event& event)
+{
+	const auto vstEvent = makeVstEvent (event, 0);
+	if (!vstEvent)
+		return;
+	std::lock_guard<std::mutex> lock (eventQueueMutex);
+	if (!eventsAtOnce.push (*vstEvent))
+		droppedEvents.fetch_add (1, std::memory_order_relaxed);
 }
 
 void QuorvantaTesselProcessor::handleTitle (const std::string& title)
@@ -382,22 +394,24 @@ tresult PLUGIN_API QuorvantaTesselProcessor::process (ProcessData& data)
 	if (data.inputParameterChanges)
 		contained ([&] { readBypass (*data.inputParameterChanges); });
 	const bool bypassed = bypass.load ();
+
+	BlockTransport transport;
+	if (const ProcessContext* context = data.processContext)
+		transport = reportTransport (*context);
+	// At the block's start, after what earlier blocks kept and before anything of the block's own.
+	contained ([&] { takeEventsPlayedAtOnce (isPlaying.load () || bypassed); });
 	if (bypassed && !bypassApplied)
 	{
 		// Like a stop: what the module started ends at the block's start.
 		contained ([&] { releaseActiveNotes (0); });
 	}
 	bypassApplied = bypassed;
-
-	contained ([&] { passThrough (data); });
 	if (const ProcessContext* context = data.processContext)
-	{
-		const BlockTransport transport = reportTransport (*context);
 		contained ([&] { playScheduled (*context, data.numSamples, transport, bypassed); });
-	}
-	// Without a list the drain runs all the same, as if the host refused everything: nothing
+
+	// Without a list the hand-over runs all the same, as if the host refused everything: nothing
 	// waits to start late, and only what must still end waits.
-	contained ([&] { drainEventQueue (data.outputEvents); });
+	contained ([&] { handOver (data); });
 	if (data.processContext)
 	{
 		lastProjectTimeSamples = data.processContext->projectTimeSamples;
@@ -423,17 +437,29 @@ void QuorvantaTesselProcessor::readBypass (IParameterChanges& changes)
 	}
 }
 
-void QuorvantaTesselProcessor::passThrough (ProcessData& data)
+void QuorvantaTesselProcessor::takeEventsPlayedAtOnce (bool startsNothing)
 {
-	if (!data.inputEvents || !data.outputEvents)
-		return;
-	// An event the host cannot hand over or take back is skipped; no log text is built here.
-	const int32 count = data.inputEvents->getEventCount ();
-	for (int32 i = 0; i < count; ++i)
+	using Kind = Quorvanta::BlockEvents::Kind;
+	// Held for copies only: the server thread holds it for one append.
+	std::lock_guard<std::mutex> lock (eventQueueMutex);
+	// What finds no room in this block waits in the queue for the next.
+	while (!eventsAtOnce.empty () && eventQueue.hasRoomAtOnce ())
 	{
-		Event event {};
-		if (data.inputEvents->getEvent (i, event) == kResultOk)
-			data.outputEvents->addEvent (event); // unchanged, bus index included
+		const Event event = eventsAtOnce.front ();
+		eventsAtOnce.pop ();
+		switch (event.type)
+		{
+			case Event::kNoteOnEvent:
+				if (!startsNothing)
+					enqueue (event, Kind::NoteOn, Quorvanta::NoteSource::AtOnce);
+				break;
+			case Event::kNoteOffEvent:
+				enqueue (event, Kind::NoteOff, Quorvanta::NoteSource::AtOnce);
+				break;
+			default:
+				if (!startsNothing)
+					enqueue (event, Kind::Once, Quorvanta::NoteSource::AtOnce);
+		}
 	}
 }
 
@@ -574,88 +600,126 @@ void QuorvantaTesselProcessor::fireScheduled (const Quorvanta::LoopWindow& windo
 
 void QuorvantaTesselProcessor::fire (const Quorvanta::Event& event, int32 sampleOffset)
 {
+	using Kind = Quorvanta::BlockEvents::Kind;
 	auto vstEvent = makeVstEvent (event, sampleOffset);
 	if (!vstEvent)
 		return;
-	// The note list changes in the drain, when the host has taken or refused the event.
-	switch (event.type)
-	{
-		case Quorvanta::MidiEventType::NoteOn:
-			enqueue (*vstEvent, Queued::NoteOn);
-			break;
-		case Quorvanta::MidiEventType::NoteOff:
-			enqueue (*vstEvent, Queued::NoteOff);
-			break;
-		default:
-			enqueue (*vstEvent, Queued::Once);
-	}
+	// The note list changes in the hand-over, when the host has taken or refused the event.
+	const Kind kind = event.type == Quorvanta::MidiEventType::NoteOn    ? Kind::NoteOn
+	                  : event.type == Quorvanta::MidiEventType::NoteOff ? Kind::NoteOff
+	                                                                     : Kind::Once;
+	enqueue (*vstEvent, kind, Quorvanta::NoteSource::Scheduled);
 }
 
 void QuorvantaTesselProcessor::releaseActiveNotes (int32 sampleOffset)
 {
-	// One entry, whatever sounds: the drain ends the notes the host has by then.
-	enqueue (makeReleaseNoteOff (0, sampleOffset), Queued::ReleaseAll);
+	// One entry, whatever sounds: the hand-over ends the notes the host has by then.
+	enqueue (makeReleaseNoteOff (0, sampleOffset), Quorvanta::BlockEvents::Kind::ReleaseAll,
+	         Quorvanta::NoteSource::Scheduled);
 }
 
-bool QuorvantaTesselProcessor::enqueue (const Event& event, Queued kind)
+bool QuorvantaTesselProcessor::enqueue (const Event& event, Quorvanta::BlockEvents::Kind kind,
+                                        Quorvanta::NoteSource source)
 {
-	std::lock_guard<std::mutex> lock (eventQueueMutex);
-	// Only a release takes the last slot. A release that finds even that taken follows one that
-	// did, with nothing queued since, or a release kept from an earlier block: that one ends every
-	// note this one would.
-	const bool room = kind == Queued::ReleaseAll ? !eventQueue.full () : eventQueue.size () < kMaxQueuedEvents;
-	if (room)
-		return eventQueue.push ({event, kind});
-	if (kind != Queued::ReleaseAll)
+	if (eventQueue.push ({event, kind, source}))
+		return true;
+	if (kind != Quorvanta::BlockEvents::Kind::ReleaseAll)
 		droppedEvents.fetch_add (1, std::memory_order_relaxed);
 	return false;
 }
 
-void QuorvantaTesselProcessor::drainEventQueue (IEventList* outputEvents)
+namespace {
+
+// The host's own events, passed to its output list unchanged, bus index included, in their order,
+// each ahead of the module's events that fall later in the block. An event the host cannot hand
+// over or take back is skipped.
+class PassThrough
 {
-	std::lock_guard<std::mutex> lock (eventQueueMutex);
+public:
+	PassThrough (IEventList* input, IEventList* output)
+	: input (output ? input : nullptr), output (output), count (this->input ? this->input->getEventCount () : 0)
+	{
+	}
+
+	/** Passes on the events up to and including the sample offset. */
+	void upTo (int32 sampleOffset)
+	{
+		for (;;)
+		{
+			if (!pending)
+			{
+				if (next >= count)
+					return;
+				pending = input->getEvent (next++, event) == kResultOk;
+				continue;
+			}
+			if (event.sampleOffset > sampleOffset)
+				return;
+			output->addEvent (event);
+			pending = false;
+		}
+	}
+	void rest () { upTo (std::numeric_limits<int32>::max ()); }
+
+private:
+	IEventList* input;
+	IEventList* output;
+	int32 count;
+	int32 next = 0;
+	Event event {};
+	bool pending = false;
+};
+
+} // namespace
+
+void QuorvantaTesselProcessor::handOver (ProcessData& data)
+{
+	using Kind = Quorvanta::BlockEvents::Kind;
+	IEventList* const outputEvents = data.outputEvents;
+	PassThrough thru (data.inputEvents, outputEvents);
 	auto offer = [outputEvents] (Event& event) { return outputEvents && outputEvents->addEvent (event) == kResultOk; };
 	uint64 dropped = 0;
-	// What the host refuses and must still reach it goes back into the queue behind this pass, in
-	// its order, for the next block's start.
-	auto keep = [this] (QueuedEvent entry) {
+	// What the host refuses and must still reach it is kept, in its order, for the next block's
+	// start.
+	auto keep = [this] (Quorvanta::BlockEvents::Entry entry) {
 		entry.event.sampleOffset = 0;
-		eventQueue.push (entry);
+		keptEvents.push (entry);
 	};
 	// A release the host has not wholly taken ends, in a later block, every note that sounds
-	// now; what follows it in this pass must not start before that or end a note twice.
+	// now; what follows it in this block must not start before that or end a note twice.
 	bool releaseKept = false;
 
-	for (size_t n = eventQueue.size (); n > 0; --n)
+	eventQueue.sortByTime ();
+	for (size_t i = 0; i < eventQueue.size (); ++i)
 	{
-		QueuedEvent entry = eventQueue.front ();
-		eventQueue.pop ();
+		Quorvanta::BlockEvents::Entry entry = eventQueue.inTimeOrder (i);
+		thru.upTo (entry.event.sampleOffset);
 		switch (entry.kind)
 		{
-			case Queued::Once:
+			case Kind::Once:
 				if (!offer (entry.event))
 					++dropped;
 				break;
-			case Queued::NoteOn:
+			case Kind::NoteOn:
 				// Offered only when it can be ended later; refused, it never sounded.
 				if (!releaseKept && !activeNotes.full () && offer (entry.event))
-					activeNotes.add (entry.event.noteOn.pitch);
+					activeNotes.add (entry.event.noteOn.pitch, entry.source);
 				else
 					++dropped;
 				break;
-			case Queued::NoteOff:
+			case Kind::NoteOff:
 			{
-				// A note the host never received needs no end.
+				// A note the host never received, or one of the other source, is not ended here.
 				const int16 pitch = entry.event.noteOff.pitch;
-				if (releaseKept || !activeNotes.sounds (pitch))
+				if (releaseKept || !activeNotes.sounds (pitch, entry.source))
 					break;
 				if (offer (entry.event))
-					activeNotes.removeOldestOf (pitch);
+					activeNotes.removeOldestOf (pitch, entry.source);
 				else
 					keep (entry);
 				break;
 			}
-			case Queued::ReleaseAll:
+			case Kind::ReleaseAll:
 				if (releaseKept)
 					break;
 				while (!activeNotes.empty ())
@@ -673,6 +737,9 @@ void QuorvantaTesselProcessor::drainEventQueue (IEventList* outputEvents)
 				break;
 		}
 	}
+	thru.rest ();
+	eventQueue.clear ();
+	std::swap (eventQueue, keptEvents);
 	if (dropped > 0)
 		droppedEvents.fetch_add (dropped, std::memory_order_relaxed);
 }

@@ -4,6 +4,7 @@
 
 #include "link/Server.h"
 #include "plugin/ActiveNotes.h"
+#include "plugin/BlockEvents.h"
 #include "plugin/RingQueue.h"
 #include "plugin/Schedule.h"
 #include "plugin/SeqLock.h"
@@ -60,7 +61,10 @@ public:
 	    event that is not worth keeping for a later block. */
 	uint64 droppedOutputEvents () const { return droppedEvents.load (std::memory_order_relaxed); }
 
+	/** A block's own events, scheduled or kept from an earlier block, beyond which more are dropped. */
 	static constexpr size_t kMaxQueuedEvents = 4096;
+	/** The application's events to be played at once, waiting for a block, and in one block. */
+	static constexpr size_t kMaxEventsAtOnce = 4096;
 	/** Notes the host has received and not yet ended, scheduled or played at once: room for every
 	    scheduled note on to sound once before a release. A note on that finds no room is dropped. */
 	static constexpr size_t kMaxActiveNotes = Quorvanta::Schedule::kMaxEvents;
@@ -80,6 +84,9 @@ private:
 	tresult sendIntMessage (const char* id, const char* attribute, int64 value);
 	void sendTextToController (const std::string& text);
 
+	// Server thread: queues the application's event for the start of the next block.
+	void playAtOnce (const Quorvanta::Event& event);
+
 	// Audio thread: the steps of one block.
 	struct BlockTransport
 	{
@@ -89,41 +96,29 @@ private:
 		bool jumped = false;
 	};
 	void readBypass (IParameterChanges& changes);
-	void passThrough (ProcessData& data);
+	void takeEventsPlayedAtOnce (bool startsNothing);
 	BlockTransport reportTransport (const ProcessContext& context);
 	void playScheduled (const ProcessContext& context, int32 numSamples, const BlockTransport& transport,
 	                    bool bypassed);
 	void fireScheduled (const Quorvanta::LoopWindow& window, bool afterWrap,
 	                    const Quorvanta::Schedule::View& schedule);
-	void releaseActiveNotes (int32 sampleOffset);
-	void drainEventQueue (IEventList* outputEvents);
-
-	// What a queued event is, which decides what the drain does when the host takes it or not.
-	enum class Queued : uint8
-	{
-		Once,      // a controller change: offered once
-		NoteOn,    // sounds once the host takes it
-		NoteOff,   // ends the oldest sounding note of its pitch; offered until the host takes it
-		ReleaseAll // a note off for every sounding note, at the event's sample offset
-	};
-	struct QueuedEvent
-	{
-		Event event;
-		Queued kind;
-	};
-
-	// Any thread. False when the queue is full and the event was dropped.
-	bool enqueue (const Event& event, Queued kind);
-	// Any thread: queues the application's event for the host at the offset.
 	void fire (const Quorvanta::Event& event, int32 sampleOffset);
+	void releaseActiveNotes (int32 sampleOffset);
+	// False when the event's source has no room left and the event was dropped.
+	bool enqueue (const Event& event, Quorvanta::BlockEvents::Kind kind, Quorvanta::NoteSource source);
+	void handOver (ProcessData& data);
 
 	// The host's Bypass: set by process from the parameter and by setState, saved by getState.
 	std::atomic<bool> bypass {false};
 	// Audio thread: whether the last block was bypassed.
 	bool bypassApplied = false;
-	// One slot more than other events may fill, kept for a release.
-	Quorvanta::RingQueue<QueuedEvent> eventQueue {kMaxQueuedEvents + 1};
+	// Server thread to audio thread: the application's events to be played at once. A block takes
+	// them at its start, so they never come between the block's own events.
+	Quorvanta::RingQueue<Event> eventsAtOnce {kMaxEventsAtOnce};
 	std::mutex eventQueueMutex;
+	// Audio thread: this block's events, and those it keeps for the next block's start.
+	Quorvanta::BlockEvents eventQueue {kMaxQueuedEvents, kMaxEventsAtOnce};
+	Quorvanta::BlockEvents keptEvents {kMaxQueuedEvents, kMaxEventsAtOnce};
 	Quorvanta::Schedule scheduledEvents;
 	// Server thread: the schedule's overflow has been logged since it last took an event.
 	bool scheduleFullLogged = false;
@@ -135,8 +130,8 @@ private:
 	std::atomic<bool> transportInfoRequested {false};
 	double loopCursor = 0.0;
 	std::atomic<double> loopLength;
-	// Audio thread, in the drain: the notes whose note on the host took and whose note off it has
-	// not. Reserved by initialize, so that the audio thread never allocates for it.
+	// Audio thread, in the hand-over: the notes whose note on the host took and whose note off it
+	// has not. Reserved by initialize, so that the audio thread never allocates for it.
 	Quorvanta::ActiveNotes activeNotes;
 	std::atomic<bool> releaseAllPending {false};
 	// Where the previous block with a context started, and its length. A first block that

@@ -192,7 +192,7 @@ TEST_F (Playback, BypassEndsWhatSoundsSilencesTheScheduleAndLetsItResumeOnTheBea
 	thru.busIndex = 1;
 	tessel.plugin ().inputEvents ().addEvent (thru);
 	blockSettingBypass (true);
-	EXPECT_EQ (tessel.output (), "on70@10/bus1 off60@0");
+	EXPECT_EQ (tessel.output (), "off60@0 on70@10/bus1");
 
 	// Beats 1.5 to 2.5: nothing scheduled fires, the link still reports.
 	tessel.sync (peer);
@@ -279,6 +279,29 @@ TEST_F (Playback, AnImmediateNoteTheHostTookEndsOnceThePlayStarts)
 		tessel.block (kBlock);
 		EXPECT_EQ (tessel.output (), "");
 	}
+}
+
+// The application's note off for a note it played at once ends that note only: once a release
+// has ended it, the note off finds none and leaves the schedule's note of that pitch alone.
+TEST_F (Playback, AnImmediateNoteOffEndsOnlyANotePlayedAtOnce)
+{
+	tessel.schedule (peer, {loopLengthBody (4.0), on (0.25, 72), off (1.0, 72)});
+	tessel.transport.locateMusic (3.75);
+	tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 72, 100)});
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on72@0");
+	tessel.transport.setPlaying (true);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "off72@5999");
+	tessel.block (kBlock);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on72@0");
+	tessel.schedule (peer, {midiEventBody (-1.0, 0x80, 72, 0)});
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "");
+	tessel.block (kBlock);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "off72@0");
 }
 
 TEST_F (Playback, AFullOutputQueueNeverLeavesANoteSounding)

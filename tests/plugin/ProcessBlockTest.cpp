@@ -176,26 +176,27 @@ TEST_F (ProcessBlock, IncompleteContextsKeepTheLastSnapshot)
 	EXPECT_EQ (frames[0].at (0), 0x07);
 }
 
-TEST_F (ProcessBlock, PassesTheHostsEventsThroughFirstAndUnchanged)
+TEST_F (ProcessBlock, PassesTheHostsEventsThroughUnchangedInTimeWithItsOwn)
 {
 	tessel.block (kBlock); // carries out the release that the link's start requested
-	// An event played at once waits in the queue behind the pass-through.
+	// An event played at once sounds at the block's start: after the host's own events there,
+	// before its later ones.
 	peer.send (tessel::frame (tessel::midiEventBody (-1.0, 0x90, 72, 127)));
 	tessel.sync (peer);
 
 	auto& in = tessel.plugin ().inputEvents ();
-	Event events[] = {TestHost::noteOn (5, 60, 0.5f, 2), TestHost::noteOff (10, 61, 0.25f, 3),
-	                  TestHost::noteOn (20, 62, 1.f)};
-	events[1].busIndex = 1;
+	Event events[] = {TestHost::noteOn (0, 59, 1.f), TestHost::noteOn (5, 60, 0.5f, 2),
+	                  TestHost::noteOff (10, 61, 0.25f, 3), TestHost::noteOn (20, 62, 1.f)};
+	events[2].busIndex = 1;
 	for (Event& e : events)
 		in.addEvent (e);
 	tessel.block (kBlock);
-	EXPECT_EQ (tessel.output (), "on60@5 off61@10/bus1 on62@20 on72@0");
+	EXPECT_EQ (tessel.output (), "on59@0 on72@0 on60@5 off61@10/bus1 on62@20");
 	const auto& out = tessel.plugin ().outputEvents ().events ();
-	ASSERT_EQ (out.size (), 4u);
-	EXPECT_EQ (out[0].noteOn.channel, 2);
-	EXPECT_FLOAT_EQ (out[0].noteOn.velocity, 0.5f);
-	EXPECT_EQ (out[1].noteOff.channel, 3);
+	ASSERT_EQ (out.size (), 5u);
+	EXPECT_EQ (out[2].noteOn.channel, 2);
+	EXPECT_FLOAT_EQ (out[2].noteOn.velocity, 0.5f);
+	EXPECT_EQ (out[3].noteOff.channel, 3);
 }
 
 TEST_F (ProcessBlock, ANoteOffWaitsForABlockWithAnOutputList)
@@ -221,7 +222,7 @@ TEST_F (ProcessBlock, ANoteOffWaitsForABlockWithAnOutputList)
 	Event next = TestHost::noteOn (3, 61, 1.f);
 	tessel.plugin ().inputEvents ().addEvent (next);
 	ASSERT_EQ (tessel.plugin ().process (kBlock, nullptr), kResultOk);
-	EXPECT_EQ (tessel.output (), "on61@3 off72@0");
+	EXPECT_EQ (tessel.output (), "off72@0 on61@3");
 }
 
 } // namespace

@@ -1,0 +1,66 @@
+// A host that plays each block's output list in time order, as hosts and synths commonly sort
+// it, and keeps one voice per note on of the module's (bus 0), ended oldest first per pitch.
+#pragma once
+
+#include "Tessel.h"
+
+#include "pluginterfaces/vst/ivstevents.h"
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace tessel {
+
+class HostModel
+{
+public:
+	/** Plays one block's list, counted as block number `block`. Empty when the list is fine;
+	    otherwise what is wrong with it. */
+	std::string play (const std::vector<Steinberg::Vst::Event>& list, long block)
+	{
+		for (size_t i = 1; i < list.size (); ++i)
+			if (list[i].sampleOffset < list[i - 1].sampleOffset)
+				return "the list goes back in time: " + describe (list[i - 1]) + " before " + describe (list[i]);
+		std::vector<Steinberg::Vst::Event> inTime (list);
+		std::stable_sort (inTime.begin (), inTime.end (),
+		                  [] (const auto& a, const auto& b) { return a.sampleOffset < b.sampleOffset; });
+		for (const auto& e : inTime)
+		{
+			if (e.busIndex != 0)
+				continue;
+			if (e.type == Steinberg::Vst::Event::kNoteOnEvent)
+				voices.at (static_cast<size_t> (e.noteOn.pitch)).push_back (block);
+			else if (e.type == Steinberg::Vst::Event::kNoteOffEvent)
+			{
+				auto& started = voices.at (static_cast<size_t> (e.noteOff.pitch));
+				if (started.empty ())
+					return describe (e) + " for a pitch with no voice";
+				started.pop_front ();
+			}
+		}
+		return {};
+	}
+
+	/** Voices that started before block `block` and still sound, as "72 (block 40) ...". */
+	std::string soundingSince (long block) const
+	{
+		std::string text;
+		for (size_t pitch = 0; pitch < voices.size (); ++pitch)
+			for (long started : voices[pitch])
+				if (started < block)
+					text += std::to_string (pitch) + " (block " + std::to_string (started) + ") ";
+		return text;
+	}
+	std::string sounding () const { return soundingSince (kForever); }
+
+	size_t voicesOf (int pitch) const { return voices.at (static_cast<size_t> (pitch)).size (); }
+
+private:
+	static constexpr long kForever = 1L << 62;
+	std::array<std::deque<long>, 128> voices;
+};
+
+} // namespace tessel

@@ -49,7 +49,7 @@ public:
 			return false;
 		const std::uint32_t n = free;
 		free = nodes[n].next;
-		nodes[n] = Node {pitch, source, newest, kNone, kNone};
+		nodes[n] = Node {index (pitch, source), newest, kNone, kNone};
 		if (newest != kNone)
 			nodes[newest].next = n;
 		else
@@ -73,7 +73,7 @@ public:
 	}
 
 	/** The pitch of the note that started first; the list must not be empty. */
-	std::int32_t oldestPitch () const { return nodes[oldest].pitch; }
+	std::int32_t oldestPitch () const { return static_cast<std::int32_t> (nodes[oldest].key & 127); }
 
 	/** Ends the note that started first, if any. */
 	void removeOldest ()
@@ -87,8 +87,7 @@ private:
 
 	struct Node
 	{
-		std::int32_t pitch = 0;
-		NoteSource source = NoteSource::Scheduled;
+		std::uint32_t key = 0; // index (pitch, source): a node stays 16 bytes
 		std::uint32_t previous = kNone;
 		std::uint32_t next = kNone; // in start order, or in the free list
 		std::uint32_t nextOfPitch = kNone;
@@ -100,16 +99,16 @@ private:
 	};
 
 	static bool isPitch (std::int32_t pitch) { return pitch >= 0 && pitch < 128; }
-	static std::size_t index (std::int32_t pitch, NoteSource source)
+	static std::uint32_t index (std::int32_t pitch, NoteSource source)
 	{
-		return static_cast<std::size_t> (pitch) * 2 + (source == NoteSource::AtOnce ? 1 : 0);
+		return static_cast<std::uint32_t> (pitch) | (source == NoteSource::AtOnce ? 128u : 0u);
 	}
 
 	// n must be the oldest note of its pitch and source, the head of that list.
 	void unlink (std::uint32_t n)
 	{
 		Node& node = nodes[n];
-		Fifo& fifo = byPitch[index (node.pitch, node.source)];
+		Fifo& fifo = byPitch[node.key];
 		fifo.oldest = node.nextOfPitch;
 		if (fifo.oldest == kNone)
 			fifo.newest = kNone;

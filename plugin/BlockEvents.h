@@ -9,9 +9,10 @@
 
 #include "pluginterfaces/vst/ivstevents.h"
 
-#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Quorvanta {
@@ -37,7 +38,11 @@ public:
 	/** Room for `scheduled` entries of the schedule's, one more for a release only, and `atOnce`
 	    of the application's. */
 	BlockEvents (std::size_t scheduled, std::size_t atOnce)
-	: scheduledRoom (scheduled), atOnceRoom (atOnce), entries (scheduled + 1 + atOnce), order (entries.size ())
+	: scheduledRoom (scheduled),
+	  atOnceRoom (atOnce),
+	  entries (scheduled + 1 + atOnce),
+	  order (entries.size ()),
+	  scratch (entries.size ())
 	{
 	}
 
@@ -67,32 +72,53 @@ public:
 	void clear () { count = scheduledCount = atOnceCount = 0; }
 
 	/** Orders the entries by sample offset, those at one offset in the order they were queued.
-	    In place, without a buffer: a block's entries mostly come in order already. */
+	    A block's entries mostly come in order already; otherwise a radix sort, stable, over the
+	    bytes in which the block's offsets differ: two passes for any block of up to 65,536
+	    samples, without a comparison to mispredict. */
 	void sortByTime ()
 	{
 		bool inOrder = true;
+		std::uint64_t differing = 0;
 		for (std::size_t i = 0; i < count; ++i)
 		{
-			order[i] = static_cast<std::uint32_t> (i);
-			if (i > 0 && offsetOf (i) < offsetOf (i - 1))
+			order[i] = keyOf (i);
+			if (i > 0 && order[i] < order[i - 1])
 				inOrder = false;
+			differing |= order[i] ^ order[0];
 		}
-		if (!inOrder)
-			std::sort (order.begin (), order.begin () + static_cast<std::ptrdiff_t> (count),
-			           [this] (std::uint32_t a, std::uint32_t b) {
-				           return offsetOf (a) != offsetOf (b) ? offsetOf (a) < offsetOf (b) : a < b;
-			           });
+		if (inOrder)
+			return;
+		for (int shift = 32; shift < 64; shift += 8)
+		{
+			if (((differing >> shift) & 0xFF) == 0)
+				continue;
+			std::array<std::size_t, 256> starts {};
+			for (std::size_t i = 0; i < count; ++i)
+				++starts[(order[i] >> shift) & 0xFF];
+			std::size_t start = 0;
+			for (std::size_t& s : starts)
+				start += std::exchange (s, start);
+			for (std::size_t i = 0; i < count; ++i)
+				scratch[starts[(order[i] >> shift) & 0xFF]++] = order[i];
+			order.swap (scratch);
+		}
 	}
 	/** The i-th entry in the order sortByTime made. */
-	const Entry& inTimeOrder (std::size_t i) const { return entries[order[i]]; }
+	const Entry& inTimeOrder (std::size_t i) const { return entries[static_cast<std::uint32_t> (order[i])]; }
 
 private:
-	Steinberg::int32 offsetOf (std::size_t i) const { return entries[i].event.sampleOffset; }
+	// The offset, made unsigned in its order, above the place in the queue.
+	std::uint64_t keyOf (std::size_t i) const
+	{
+		const auto offset = static_cast<std::uint32_t> (entries[i].event.sampleOffset) ^ 0x80000000u;
+		return static_cast<std::uint64_t> (offset) << 32 | i;
+	}
 
 	std::size_t scheduledRoom;
 	std::size_t atOnceRoom;
 	std::vector<Entry> entries;
-	std::vector<std::uint32_t> order;
+	std::vector<std::uint64_t> order;
+	std::vector<std::uint64_t> scratch;
 	std::size_t count = 0;
 	std::size_t scheduledCount = 0;
 	std::size_t atOnceCount = 0;

@@ -722,9 +722,12 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 			case Kind::ReleaseAll:
 				if (releaseKept)
 					break;
+				// A fresh copy for each note: the host's list takes the event by reference.
+				const Event released = makeReleaseNoteOff (0, entry.event.sampleOffset);
 				while (!activeNotes.empty ())
 				{
-					Event noteOff = makeReleaseNoteOff (activeNotes.oldestPitch (), entry.event.sampleOffset);
+					Event noteOff = released;
+					noteOff.noteOff.pitch = static_cast<int16> (activeNotes.oldestPitch ());
 					if (!offer (noteOff))
 						break;
 					activeNotes.removeOldest ();
@@ -739,7 +742,8 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 	}
 	thru.rest ();
 	eventQueue.clear ();
-	std::swap (eventQueue, keptEvents);
+	if (keptEvents.size () > 0)
+		std::swap (eventQueue, keptEvents);
 	if (dropped > 0)
 		droppedEvents.fetch_add (dropped, std::memory_order_relaxed);
 }

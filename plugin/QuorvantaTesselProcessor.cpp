@@ -720,6 +720,7 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 				break;
 			}
 			case Kind::ReleaseAll:
+			{
 				if (releaseKept)
 					break;
 				// A fresh copy for each note: the host's list takes the event by reference.
@@ -738,6 +739,7 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 					keep (entry);
 				}
 				break;
+			}
 		}
 	}
 	thru.rest ();

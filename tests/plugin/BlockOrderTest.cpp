@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 using tessel::Bytes;
@@ -46,12 +47,20 @@ TEST_F (BlockOrder, NoteOffsSentAtOnceNeverLandAmongTheBlocksOwnEvents)
 	tessel.playFrom (0.0);
 
 	std::atomic<bool> done {false};
+	std::string failure;
 	std::thread application ([&] {
 		Bytes offs;
 		for (int i = 0; i < 16; ++i)
 			offs = offs + tessel::frame (atOnce (0x80, 72));
-		while (!done.load ())
-			peer.send (offs);
+		try
+		{
+			while (!done.load ())
+				peer.send (offs);
+		}
+		catch (const std::exception& e)
+		{
+			failure = e.what ();
+		}
 	});
 	tessel::HostModel host;
 	constexpr long kBlocks = 20000;
@@ -67,6 +76,7 @@ TEST_F (BlockOrder, NoteOffsSentAtOnceNeverLandAmongTheBlocksOwnEvents)
 	}
 	done.store (true);
 	application.join ();
+	EXPECT_EQ (failure, "");
 
 	tessel.transport.setPlaying (false);
 	tessel.block (kBlock);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ public:
 	size_t voicesOf (int pitch) const { return voices.at (static_cast<size_t> (pitch)).size (); }
 
 private:
-	static constexpr long kForever = 1L << 62;
+	static constexpr long kForever = std::numeric_limits<long>::max ();
 	std::array<std::deque<long>, 128> voices;
 };
 

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <thread>
 
 using namespace Steinberg;
@@ -74,13 +75,15 @@ public:
 	void setHostPlaying (bool playing) { hostPlaying.store (playing); }
 
 	/** Ends the sending; the last connection is closed once the link has handled every message
-	    on it. The number of status reports the controller had before that close. */
-	size_t finish ()
+	    on it. Empty, or what went wrong on the application's side. */
+	std::string finish ()
 	{
 		done.store (true);
 		thread.join ();
-		return statusReportsBeforeClose;
+		return failure;
 	}
+	/** The status reports the controller had before that last close. */
+	size_t statusReportsBeforeClose () const { return reportsBeforeClose; }
 
 private:
 	int pitch () { return kLowestPitch + static_cast<int> (random () % kPitches); }
@@ -93,21 +96,28 @@ private:
 
 	void run ()
 	{
-		long dueAt = 0;
-		while (!done.load ())
+		try
 		{
-			if (blocksPlayed.load () < dueAt)
+			long dueAt = 0;
+			while (!done.load ())
 			{
-				std::this_thread::yield ();
-				continue;
+				if (blocksPlayed.load () < dueAt)
+				{
+					std::this_thread::yield ();
+					continue;
+				}
+				send ();
+				dueAt += static_cast<long> (random () % 3);
+				sentBefore.store (dueAt);
 			}
-			send ();
-			dueAt += static_cast<long> (random () % 3);
-			sentBefore.store (dueAt);
+			tessel.sync (peer);
+			reportsBeforeClose = statusReports ();
+			peer.close ();
 		}
-		tessel.sync (peer);
-		statusReportsBeforeClose = statusReports ();
-		peer.close ();
+		catch (const std::exception& e)
+		{
+			failure = e.what ();
+		}
 		ended.store (true);
 	}
 
@@ -173,7 +183,8 @@ private:
 	std::atomic<bool> hostPlaying {false};
 	std::atomic<bool> done {false};
 	std::atomic<bool> ended {false};
-	size_t statusReportsBeforeClose = 0;
+	size_t reportsBeforeClose = 0;
+	std::string failure;
 	std::thread thread;
 };
 
@@ -189,7 +200,7 @@ public:
 	/** One block of random host behaviour; empty, or what the host model found wrong. */
 	std::string block (long n)
 	{
-		changeTransport ();
+		changeTransport (n);
 		auto& plugin = tessel.plugin ();
 		if (chance (0.002))
 		{
@@ -239,13 +250,13 @@ public:
 private:
 	bool chance (double p) { return std::bernoulli_distribution (p) (random); }
 
-	void changeTransport ()
+	void changeTransport (long n)
 	{
 		auto& transport = tessel.transport;
 		if (chance (0.01))
 		{
 			transport.setPlaying (!transport.playing ());
-			stoppedAt = transport.playing () ? -1 : blockCount;
+			stoppedAt = transport.playing () ? -1 : n;
 		}
 		if (chance (0.01))
 			transport.locateMusic (std::uniform_real_distribution<double> (-1.0, 16.0) (random));
@@ -262,7 +273,6 @@ private:
 			const double tempos[] = {90.0, 120.0, 147.5};
 			transport.setTempo (tempos[random () % 3]);
 		}
-		++blockCount;
 	}
 
 	// The host's own MIDI, on the second event bus, in time order.
@@ -286,7 +296,6 @@ private:
 	IPtr<TestHost::ParameterChanges> bypassOn = owned (new TestHost::ParameterChanges);
 	IPtr<TestHost::ParameterChanges> bypassOff = owned (new TestHost::ParameterChanges);
 	bool bypass = false;
-	long blockCount = 0;
 	long stoppedAt = 0;
 	double cycleStart = 0;
 	double cycleEnd = 0;
@@ -311,11 +320,12 @@ TEST (HostView, WhatTheHostHearsMatchesWhatTheModuleCounts)
 			fault = host.block (n);
 			application.setHostPlaying (host.playing ());
 		}
-		const size_t reports = application.finish ();
+		ASSERT_EQ (application.finish (), "");
 		ASSERT_EQ (fault, "") << "block " << n - 1;
 
 		// The application has gone: what it left sounding ends once the host takes a block.
-		auto status = tessel.plugin ().toController ()->waitFor ("ServerStatusChanged", std::chrono::seconds (10), reports);
+		auto status = tessel.plugin ().toController ()->waitFor ("ServerStatusChanged", std::chrono::seconds (10),
+		                                                       application.statusReportsBeforeClose ());
 		ASSERT_TRUE (status);
 		EXPECT_EQ (TestHost::intAttribute (status, "Status"), 4);
 		tessel.plugin ().setOutputEventCapacity (1024);

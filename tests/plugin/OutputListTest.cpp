@@ -29,8 +29,8 @@ protected:
 		tessel.block (kBlock);
 	}
 
-	/** The host's own MIDI for the next block, passed through ahead of anything of the module's:
-	    n note ons from pitch 100 up. */
+	/** The host's own MIDI for the next block, at its start, so passed through ahead of anything
+	    of the module's: n note ons from pitch 100 up. */
 	void hostThru (int n)
 	{
 		for (int i = 0; i < n; ++i)

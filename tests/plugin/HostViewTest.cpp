@@ -32,7 +32,12 @@ using test::operator+;
 
 namespace {
 
+#ifdef _WIN32
+// Under Wine each of the application's sends takes a trip through Wine's server.
+constexpr long kDefaultBlocks = 4000;
+#else
 constexpr long kDefaultBlocks = 20000;
+#endif
 
 long blocksPerSeed ()
 {

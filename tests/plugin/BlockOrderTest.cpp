@@ -88,8 +88,7 @@ TEST_F (BlockOrder, TheApplicationsImmediateEventsLeaveTheBlockItsRoom)
 {
 	tessel.schedule (peer, {on (1.0, 60), on (1.25, 61)});
 	tessel.playFrom (1.0);
-	// Between two blocks, more note offs for pitches that do not sound than the host's list
-	// could ever take.
+	// Between two blocks, more note offs for pitches that do not sound than a block has room for.
 	std::vector<Bytes> offs;
 	for (int i = 0; i < 5000; ++i)
 		offs.push_back (atOnce (0x80, i % 60));

@@ -35,6 +35,20 @@ public:
 		NoteSource source; // a release counts as the schedule's
 	};
 
+	/** What the hand-over does with an event of this type. */
+	static Kind kindOf (const Steinberg::Vst::Event& event)
+	{
+		switch (event.type)
+		{
+			case Steinberg::Vst::Event::kNoteOnEvent:
+				return Kind::NoteOn;
+			case Steinberg::Vst::Event::kNoteOffEvent:
+				return Kind::NoteOff;
+			default:
+				return Kind::Once;
+		}
+	}
+
 	/** Room for `scheduled` entries of the schedule's, one more for a release only, and `atOnce`
 	    of the application's. */
 	BlockEvents (std::size_t scheduled, std::size_t atOnce)

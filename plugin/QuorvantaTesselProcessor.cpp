@@ -447,19 +447,10 @@ void QuorvantaTesselProcessor::takeEventsPlayedAtOnce (bool startsNothing)
 	{
 		const Event event = eventsAtOnce.front ();
 		eventsAtOnce.pop ();
-		switch (event.type)
-		{
-			case Event::kNoteOnEvent:
-				if (!startsNothing)
-					enqueue (event, Kind::NoteOn, Quorvanta::NoteSource::AtOnce);
-				break;
-			case Event::kNoteOffEvent:
-				enqueue (event, Kind::NoteOff, Quorvanta::NoteSource::AtOnce);
-				break;
-			default:
-				if (!startsNothing)
-					enqueue (event, Kind::Once, Quorvanta::NoteSource::AtOnce);
-		}
+		// A note off starts nothing: it may still end a note played at once.
+		const Kind kind = Quorvanta::BlockEvents::kindOf (event);
+		if (kind == Kind::NoteOff || !startsNothing)
+			enqueue (event, kind, Quorvanta::NoteSource::AtOnce);
 	}
 }
 
@@ -600,15 +591,9 @@ void QuorvantaTesselProcessor::fireScheduled (const Quorvanta::LoopWindow& windo
 
 void QuorvantaTesselProcessor::fire (const Quorvanta::Event& event, int32 sampleOffset)
 {
-	using Kind = Quorvanta::BlockEvents::Kind;
-	auto vstEvent = makeVstEvent (event, sampleOffset);
-	if (!vstEvent)
-		return;
 	// The note list changes in the hand-over, when the host has taken or refused the event.
-	const Kind kind = event.type == Quorvanta::MidiEventType::NoteOn    ? Kind::NoteOn
-	                  : event.type == Quorvanta::MidiEventType::NoteOff ? Kind::NoteOff
-	                                                                     : Kind::Once;
-	enqueue (*vstEvent, kind, Quorvanta::NoteSource::Scheduled);
+	if (auto vstEvent = makeVstEvent (event, sampleOffset))
+		enqueue (*vstEvent, Quorvanta::BlockEvents::kindOf (*vstEvent), Quorvanta::NoteSource::Scheduled);
 }
 
 void QuorvantaTesselProcessor::releaseActiveNotes (int32 sampleOffset)
@@ -618,14 +603,11 @@ void QuorvantaTesselProcessor::releaseActiveNotes (int32 sampleOffset)
 	         Quorvanta::NoteSource::Scheduled);
 }
 
-bool QuorvantaTesselProcessor::enqueue (const Event& event, Quorvanta::BlockEvents::Kind kind,
+void QuorvantaTesselProcessor::enqueue (const Event& event, Quorvanta::BlockEvents::Kind kind,
                                         Quorvanta::NoteSource source)
 {
-	if (eventQueue.push ({event, kind, source}))
-		return true;
-	if (kind != Quorvanta::BlockEvents::Kind::ReleaseAll)
+	if (!eventQueue.push ({event, kind, source}) && kind != Quorvanta::BlockEvents::Kind::ReleaseAll)
 		droppedEvents.fetch_add (1, std::memory_order_relaxed);
-	return false;
 }
 
 namespace {

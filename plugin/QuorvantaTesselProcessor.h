@@ -104,8 +104,9 @@ private:
 	                    const Quorvanta::Schedule::View& schedule);
 	void fire (const Quorvanta::Event& event, int32 sampleOffset);
 	void releaseActiveNotes (int32 sampleOffset);
-	// False when the event's source has no room left and the event was dropped.
-	bool enqueue (const Event& event, Quorvanta::BlockEvents::Kind kind, Quorvanta::NoteSource source);
+	// An event whose source has no room left is dropped and counted; a release that finds none
+	// follows one that ends the same notes.
+	void enqueue (const Event& event, Quorvanta::BlockEvents::Kind kind, Quorvanta::NoteSource source);
 	void handOver (ProcessData& data);
 
 	// The host's Bypass: set by process from the parameter and by setState, saved by getState.

@@ -23,23 +23,27 @@ class ActiveNotes
 {
 public:
 	/** Room for capacity notes, so that add never allocates. Before processing starts; only the
-	    first call allocates, so that calling it again forgets no note. */
+	    first call allocates, so that calling it again forgets no note. The pool is reserved, not
+	    filled: a node is made where it is first needed, within that room. */
 	void reserve (std::size_t capacity)
 	{
-		if (!nodes.empty ())
+		if (room > 0)
 			return;
-		nodes.resize (std::min<std::size_t> (capacity, kNone));
-		for (std::size_t i = 0; i + 1 < nodes.size (); ++i)
-			nodes[i].next = static_cast<std::uint32_t> (i + 1);
-		free = nodes.empty () ? kNone : 0;
+		room = std::min<std::size_t> (capacity, kNone);
+		nodes.reserve (room);
 	}
 
 	std::size_t size () const { return count; }
 	bool empty () const { return count == 0; }
-	bool full () const { return count == nodes.size (); }
+	bool full () const { return count >= room; }
 	bool sounds (std::int32_t pitch, NoteSource source) const
 	{
 		return isPitch (pitch) && byPitch[index (pitch, source)].oldest != kNone;
+	}
+	/** How many notes of this pitch and source sound. */
+	std::uint32_t countOf (std::int32_t pitch, NoteSource source) const
+	{
+		return isPitch (pitch) ? byPitch[index (pitch, source)].size : 0;
 	}
 
 	/** False, and nothing added, when the list is full or the number is not a MIDI pitch. */
@@ -47,9 +51,19 @@ public:
 	{
 		if (full () || !isPitch (pitch))
 			return false;
-		const std::uint32_t n = free;
-		free = nodes[n].next;
-		nodes[n] = Node {index (pitch, source), newest, kNone, kNone};
+		const Node node {index (pitch, source), newest, kNone, kNone};
+		std::uint32_t n = free;
+		if (n != kNone)
+		{
+			free = nodes[n].next;
+			nodes[n] = node;
+		}
+		else
+		{
+			// Within the reserved room: no allocation.
+			n = static_cast<std::uint32_t> (nodes.size ());
+			nodes.push_back (node);
+		}
 		if (newest != kNone)
 			nodes[newest].next = n;
 		else
@@ -61,6 +75,7 @@ public:
 		else
 			fifo.oldest = n;
 		fifo.newest = n;
+		++fifo.size;
 		++count;
 		return true;
 	}
@@ -87,15 +102,16 @@ private:
 
 	struct Node
 	{
-		std::uint32_t key = 0; // index (pitch, source): a node stays 16 bytes
-		std::uint32_t previous = kNone;
-		std::uint32_t next = kNone; // in start order, or in the free list
-		std::uint32_t nextOfPitch = kNone;
+		std::uint32_t key; // index (pitch, source): a node stays 16 bytes
+		std::uint32_t previous;
+		std::uint32_t next; // in start order, or in the free list
+		std::uint32_t nextOfPitch;
 	};
 	struct Fifo
 	{
 		std::uint32_t oldest = kNone;
 		std::uint32_t newest = kNone;
+		std::uint32_t size = 0;
 	};
 
 	static bool isPitch (std::int32_t pitch) { return pitch >= 0 && pitch < 128; }
@@ -112,6 +128,7 @@ private:
 		fifo.oldest = node.nextOfPitch;
 		if (fifo.oldest == kNone)
 			fifo.newest = kNone;
+		--fifo.size;
 		if (node.previous != kNone)
 			nodes[node.previous].next = node.next;
 		else
@@ -129,7 +146,8 @@ private:
 	std::array<Fifo, 256> byPitch {};
 	std::uint32_t oldest = kNone;
 	std::uint32_t newest = kNone;
-	std::uint32_t free = kNone;
+	std::size_t room = 0;
+	std::uint32_t free = kNone; // nodes ended and free again
 	std::size_t count = 0;
 };
 

@@ -1,14 +1,15 @@
-// The events one block hands the host: those an earlier block kept for it, the application's
-// events played at once, then the block's own, handed over in time order so that the list never
-// goes back in time. The schedule and the application each have room of their own, allocated
-// once: the application's events never take the schedule's room, and nothing here allocates
-// once constructed. Audio thread, but for construction.
+// The events one block hands the host: those an earlier block kept for it, the releases, the
+// application's events played at once, then the block's own, handed over in time order so that
+// the list never goes back in time. Each source has a room of its own, allocated once and checked
+// where an entry is stored: no source takes another's room, and nothing here allocates once
+// constructed. Audio thread, but for construction.
 #pragma once
 
 #include "plugin/ActiveNotes.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,12 +26,25 @@ public:
 	{
 		Once,      // a controller change: offered once
 		NoteOn,    // sounds once the host takes it
-		NoteOff,   // ends the oldest sounding note of its pitch and source; offered until taken
+		NoteOff,   // ends the oldest sounding notes of its pitch and source, `count` of them;
+		           // offered until taken
 		ReleaseAll // a note off for every sounding note, at the event's sample offset
 	};
+	// Where an entry comes from; each has a room of its own.
+	enum class Room : std::uint8_t
+	{
+		Kept,      // what an earlier block could not hand over
+		Release,   // releases of all notes
+		AtOnce,    // the application's events played at once
+		Scheduled, // the schedule's events
+		kCount
+	};
+	using Rooms = std::array<std::size_t, static_cast<std::size_t> (Room::kCount)>;
+
 	struct Entry
 	{
 		Steinberg::Vst::Event event;
+		std::uint32_t count; // note offs: how many notes they end
 		Kind kind;
 		NoteSource source; // a release counts as the schedule's
 	};
@@ -48,42 +62,45 @@ public:
 				return Kind::Once;
 		}
 	}
-
-	/** Room for `scheduled` entries of the schedule's, one more for a release only, and `atOnce`
-	    of the application's. */
-	BlockEvents (std::size_t scheduled, std::size_t atOnce)
-	: scheduledRoom (scheduled),
-	  atOnceRoom (atOnce),
-	  entries (scheduled + 1 + atOnce),
-	  order (entries.size ()),
-	  scratch (entries.size ())
+	/** One event, for one note where it is a note off. */
+	static Entry entryOf (const Steinberg::Vst::Event& event, NoteSource source)
 	{
+		return {event, 1, kindOf (event), source};
 	}
 
-	/** False, and nothing queued, when the entry's source has no room left. Only a release takes
-	    the schedule's last slot: a release that finds even that taken follows one that did, with
-	    nothing of the schedule's queued since, and that one ends every note this one would. */
-	bool push (const Entry& entry)
+	/** Reserves as many places as the rooms hold together, so that entries within their rooms
+	    never allocate. */
+	explicit BlockEvents (const Rooms& rooms) : rooms (rooms)
 	{
-		if (entry.source == NoteSource::AtOnce)
-		{
-			if (atOnceCount == atOnceRoom)
-				return false;
-			++atOnceCount;
-		}
-		else
-		{
-			if (scheduledCount == scheduledRoom + (entry.kind == Kind::ReleaseAll ? 1 : 0))
-				return false;
-			++scheduledCount;
-		}
-		entries[count++] = entry;
+		std::size_t places = 0;
+		for (std::size_t room : rooms)
+			places += room;
+		entries.reserve (places);
+		order.reserve (places);
+		scratch.reserve (places);
+	}
+
+	/** False, and nothing queued, when the room has no place left. */
+	bool push (const Entry& entry, Room room)
+	{
+		std::size_t& used = placesUsed[static_cast<std::size_t> (room)];
+		if (used >= rooms[static_cast<std::size_t> (room)])
+			return false;
+		++used;
+		entries.push_back (entry);
 		return true;
 	}
-	bool hasRoomAtOnce () const { return atOnceCount < atOnceRoom; }
+	bool hasRoom (Room room) const
+	{
+		return placesUsed[static_cast<std::size_t> (room)] < rooms[static_cast<std::size_t> (room)];
+	}
 
-	std::size_t size () const { return count; }
-	void clear () { count = scheduledCount = atOnceCount = 0; }
+	std::size_t size () const { return entries.size (); }
+	void clear ()
+	{
+		entries.clear ();
+		placesUsed = {};
+	}
 
 	/** Orders the entries by sample offset, those at one offset in the order they were queued.
 	    A block's entries mostly come in order already; otherwise a radix sort, stable, over the
@@ -91,6 +108,8 @@ public:
 	    samples, without a comparison to mispredict. */
 	void sortByTime ()
 	{
+		const std::size_t count = entries.size ();
+		order.resize (count);
 		bool inOrder = true;
 		std::uint64_t differing = 0;
 		for (std::size_t i = 0; i < count; ++i)
@@ -102,6 +121,7 @@ public:
 		}
 		if (inOrder)
 			return;
+		scratch.resize (count);
 		for (int shift = 32; shift < 64; shift += 8)
 		{
 			if (((differing >> shift) & 0xFF) == 0)
@@ -128,14 +148,71 @@ private:
 		return static_cast<std::uint64_t> (offset) << 32 | i;
 	}
 
-	std::size_t scheduledRoom;
-	std::size_t atOnceRoom;
+	Rooms rooms;
+	Rooms placesUsed {};
 	std::vector<Entry> entries;
 	std::vector<std::uint64_t> order;
 	std::vector<std::uint64_t> scratch;
-	std::size_t count = 0;
-	std::size_t scheduledCount = 0;
-	std::size_t atOnceCount = 0;
+};
+
+/** Note offs counted per pitch and source rather than queued one by one, for where a list has no
+    place for each: one entry per pitch and source carries them all. */
+class NoteOffCounts
+{
+public:
+	/** Adds n note offs, to at most limit for the pitch and source; false when that left some out. */
+	bool add (std::int32_t pitch, NoteSource source, std::uint32_t n, std::uint32_t limit)
+	{
+		std::uint32_t& c = counts[key (pitch, source)];
+		const std::uint64_t wanted = static_cast<std::uint64_t> (c) + n;
+		c = static_cast<std::uint32_t> (std::min<std::uint64_t> (wanted, limit));
+		any = any || c > 0;
+		return wanted <= limit;
+	}
+	/** Leaves at most limit note offs for the pitch and source. */
+	void limit (std::int32_t pitch, NoteSource source, std::uint32_t limit)
+	{
+		std::uint32_t& c = counts[key (pitch, source)];
+		c = std::min (c, limit);
+	}
+	bool empty () const { return !any; }
+	void clear ()
+	{
+		if (any)
+			counts = {};
+		any = false;
+	}
+
+	/** Calls place (pitch, source, n) for each pitch and source with note offs, and forgets those
+	    it placed; place answers false where it had no room, and those stay. */
+	template <typename Place>
+	void take (Place&& place)
+	{
+		if (!any)
+			return;
+		any = false;
+		for (std::size_t k = 0; k < counts.size (); ++k)
+		{
+			if (counts[k] == 0)
+				continue;
+			const auto pitch = static_cast<std::int32_t> (k & 127);
+			const NoteSource source = k & 128 ? NoteSource::AtOnce : NoteSource::Scheduled;
+			if (place (pitch, source, counts[k]))
+				counts[k] = 0;
+			else
+				any = true;
+		}
+	}
+
+private:
+	// The caller's pitch is a MIDI pitch: it sounds, or passed the link's range check.
+	static std::size_t key (std::int32_t pitch, NoteSource source)
+	{
+		return static_cast<std::size_t> (pitch & 127) | (source == NoteSource::AtOnce ? 128u : 0u);
+	}
+
+	std::array<std::uint32_t, 256> counts {};
+	bool any = false;
 };
 
 } // namespace Quorvanta

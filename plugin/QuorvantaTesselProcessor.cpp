@@ -293,8 +293,10 @@ void QuorvantaTesselProcessor::handleEvent (Quorvanta::Event event)
 		if (scheduledEvents.append (event))
 		{
 			scheduleFullLogged = false;
+			return;
 		}
-		else if (!scheduleFullLogged)
+		droppedEvents.fetch_add (1, std::memory_order_relaxed);
+		if (!scheduleFullLogged)
 		{
 			scheduleFullLogged = true;
 			Quorvanta::debugLog ("Server::onReceiveEvent: the schedule holds " +
@@ -316,8 +318,15 @@ void QuorvantaTesselProcessor::playAtOnce (const Quorvanta::Event& event)
 	if (!vstEvent)
 		return;
 	std::lock_guard<std::mutex> lock (eventQueueMutex);
-	if (!eventsAtOnce.push (*vstEvent))
-		droppedEvents.fetch_add (1, std::memory_order_relaxed);
+	if (lateNoteOffs.empty () && eventsAtOnce.push (*vstEvent))
+		return;
+	// A full queue never keeps a note on whose note off it drops: the note off waits behind the
+	// queue, counted by its pitch, up to as many as there can be notes to end.
+	constexpr auto kMostToEnd = static_cast<uint32> (kMaxActiveNotes + kMaxEventsAtOnce);
+	if (event.type == Quorvanta::MidiEventType::NoteOff &&
+	    lateNoteOffs.add (event.note, Quorvanta::NoteSource::AtOnce, 1, kMostToEnd))
+		return;
+	droppedEvents.fetch_add (1, std::memory_order_relaxed);
 }
 
 void QuorvantaTesselProcessor::handleTitle (const std::string& title)
@@ -330,7 +339,12 @@ void QuorvantaTesselProcessor::handleTitle (const std::string& title)
 void QuorvantaTesselProcessor::clearSchedule ()
 {
 	scheduledEvents.clear ();
-	releaseAllPending.store (true);
+	std::lock_guard<std::mutex> lock (eventQueueMutex);
+	// In its place in the link's order: it ends what sounds or waits now, and nothing sent later.
+	releaseAllPending = true;
+	releaseAfter = eventsAtOnce.size ();
+	// Those came before it, and it ends whatever they would.
+	lateNoteOffs.clear ();
 }
 
 tresult QuorvantaTesselProcessor::sendIntMessage (const char* id, const char* attribute, int64 value)
@@ -398,16 +412,23 @@ tresult PLUGIN_API QuorvantaTesselProcessor::process (ProcessData& data)
 	BlockTransport transport;
 	if (const ProcessContext* context = data.processContext)
 		transport = reportTransport (*context);
-	// At the block's start, after what earlier blocks kept and before anything of the block's own.
-	contained ([&] { takeEventsPlayedAtOnce (isPlaying.load () || bypassed); });
-	if (bypassed && !bypassApplied)
-	{
-		// Like a stop: what the module started ends at the block's start.
-		contained ([&] { releaseActiveNotes (0); });
-	}
+	const bool stopped = transport.playStateChanged && !transport.playing;
+	// What the host ended at the block's start, by Bypass, a jump or a stop, ends first: after
+	// what earlier blocks kept, before anything the application sent meanwhile.
+	if ((bypassed && !bypassApplied) || transport.jumped || stopped)
+		releaseActiveNotes (0);
 	bypassApplied = bypassed;
+	bool releasedForLink = false;
+	contained ([&] {
+		releasedForLink = takeEventsPlayedAtOnce (isPlaying.load () || bypassed, data.processContext != nullptr);
+	});
+	// In the block that carries out the application's release or a stop, nothing of the schedule
+	// fires and the cursor stays.
 	if (const ProcessContext* context = data.processContext)
-		contained ([&] { playScheduled (*context, data.numSamples, transport, bypassed); });
+		contained ([&] {
+			if (!releasedForLink && !stopped)
+				playScheduled (*context, data.numSamples, transport, bypassed);
+		});
 
 	// Without a list the hand-over runs all the same, as if the host refused everything: nothing
 	// waits to start late, and only what must still end waits.
@@ -437,21 +458,44 @@ void QuorvantaTesselProcessor::readBypass (IParameterChanges& changes)
 	}
 }
 
-void QuorvantaTesselProcessor::takeEventsPlayedAtOnce (bool startsNothing)
+bool QuorvantaTesselProcessor::takeEventsPlayedAtOnce (bool startsNothing, bool withContext)
 {
-	using Kind = Quorvanta::BlockEvents::Kind;
+	using Room = Quorvanta::BlockEvents::Room;
+	bool released = false;
 	// Held for copies only: the server thread holds it for one append.
 	std::lock_guard<std::mutex> lock (eventQueueMutex);
-	// What finds no room in this block waits in the queue for the next.
-	while (!eventsAtOnce.empty () && eventQueue.hasRoomAtOnce ())
+	for (;;)
 	{
+		if (releaseAllPending && releaseAfter == 0)
+		{
+			// A release waits for a block with a context, and what came after it waits with it.
+			if (!withContext)
+				return released;
+			releaseActiveNotes (0);
+			releaseAllPending = false;
+			released = true;
+		}
+		if (eventsAtOnce.empty ())
+			break;
 		const Event event = eventsAtOnce.front ();
-		eventsAtOnce.pop ();
 		// A note off starts nothing: it may still end a note played at once.
-		const Kind kind = Quorvanta::BlockEvents::kindOf (event);
-		if (kind == Kind::NoteOff || !startsNothing)
-			enqueue (event, kind, Quorvanta::NoteSource::AtOnce);
+		const bool keep = event.type == Event::kNoteOffEvent || !startsNothing;
+		// What finds no place in this block waits in the queue for the next.
+		if (keep && !eventQueue.push (Quorvanta::BlockEvents::entryOf (event, Quorvanta::NoteSource::AtOnce),
+		                              Room::AtOnce))
+			return released;
+		eventsAtOnce.pop ();
+		if (releaseAllPending)
+			--releaseAfter;
 	}
+	if (releaseAllPending)
+		return released;
+	// The note offs that found the queue full came after everything that was in it.
+	lateNoteOffs.take ([this] (int32 pitch, Quorvanta::NoteSource source, uint32 n) {
+		Event noteOff = makeReleaseNoteOff (pitch, 0);
+		return eventQueue.push ({noteOff, n, Quorvanta::BlockEvents::Kind::NoteOff, source}, Room::AtOnce);
+	});
+	return released;
 }
 
 QuorvantaTesselProcessor::BlockTransport QuorvantaTesselProcessor::reportTransport (const ProcessContext& context)
@@ -529,16 +573,7 @@ QuorvantaTesselProcessor::BlockTransport QuorvantaTesselProcessor::reportTranspo
 void QuorvantaTesselProcessor::playScheduled (const ProcessContext& context, int32 numSamples,
                                               const BlockTransport& transport, bool bypassed)
 {
-	// A request made while this block runs stays set for the next block, so none is lost.
-	const bool releaseDue =
-	    releaseAllPending.exchange (false) || (transport.playStateChanged && !transport.playing);
-
-	// After a jump what sounded ends first, at the block's start, as at a stop; the events at
-	// the new position then play on time.
-	if (transport.jumped)
-		releaseActiveNotes (0);
-
-	if (transport.playing && !releaseDue)
+	if (transport.playing)
 	{
 		Quorvanta::LoopWindow window;
 		if (Quorvanta::LoopWindow::make (loopCursor, context.projectTimeMusic, transportInfo.load ().tempo,
@@ -565,9 +600,6 @@ void QuorvantaTesselProcessor::playScheduled (const ProcessContext& context, int
 			loopCursor = window.host;
 		}
 	}
-
-	if (releaseDue)
-		releaseActiveNotes (0);
 }
 
 void QuorvantaTesselProcessor::fireScheduled (const Quorvanta::LoopWindow& window, bool afterWrap,
@@ -592,22 +624,28 @@ void QuorvantaTesselProcessor::fireScheduled (const Quorvanta::LoopWindow& windo
 void QuorvantaTesselProcessor::fire (const Quorvanta::Event& event, int32 sampleOffset)
 {
 	// The note list changes in the hand-over, when the host has taken or refused the event.
-	if (auto vstEvent = makeVstEvent (event, sampleOffset))
-		enqueue (*vstEvent, Quorvanta::BlockEvents::kindOf (*vstEvent), Quorvanta::NoteSource::Scheduled);
+	const auto vstEvent = makeVstEvent (event, sampleOffset);
+	if (!vstEvent)
+		return;
+	const auto entry = Quorvanta::BlockEvents::entryOf (*vstEvent, Quorvanta::NoteSource::Scheduled);
+	if (eventQueue.push (entry, Quorvanta::BlockEvents::Room::Scheduled))
+		return;
+	// A full block still ends what sounds: the note off goes out at the next block's start.
+	if (entry.kind == Quorvanta::BlockEvents::Kind::NoteOff)
+		unplacedNoteOffs.add (event.note, Quorvanta::NoteSource::Scheduled, 1, std::numeric_limits<uint32>::max ());
+	else
+		droppedEvents.fetch_add (1, std::memory_order_relaxed);
 }
 
 void QuorvantaTesselProcessor::releaseActiveNotes (int32 sampleOffset)
 {
-	// One entry, whatever sounds: the hand-over ends the notes the host has by then.
-	enqueue (makeReleaseNoteOff (0, sampleOffset), Quorvanta::BlockEvents::Kind::ReleaseAll,
-	         Quorvanta::NoteSource::Scheduled);
-}
-
-void QuorvantaTesselProcessor::enqueue (const Event& event, Quorvanta::BlockEvents::Kind kind,
-                                        Quorvanta::NoteSource source)
-{
-	if (!eventQueue.push ({event, kind, source}) && kind != Quorvanta::BlockEvents::Kind::ReleaseAll)
-		droppedEvents.fetch_add (1, std::memory_order_relaxed);
+	// One entry, whatever sounds: the hand-over ends the notes the host has by then. Each source of
+	// a release has its place; should none be left, the next block starts with the release.
+	const Quorvanta::BlockEvents::Entry release {makeReleaseNoteOff (0, sampleOffset), 1,
+	                                             Quorvanta::BlockEvents::Kind::ReleaseAll,
+	                                             Quorvanta::NoteSource::Scheduled};
+	if (!eventQueue.push (release, Quorvanta::BlockEvents::Room::Release))
+		releaseKept = true;
 }
 
 namespace {
@@ -659,22 +697,17 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 	using Kind = Quorvanta::BlockEvents::Kind;
 	IEventList* const outputEvents = data.outputEvents;
 	PassThrough thru (data.inputEvents, outputEvents);
-	auto offer = [outputEvents] (Event& event) { return outputEvents && outputEvents->addEvent (event) == kResultOk; };
+	// The host's list takes the event by reference: each offer hands it a copy of its own.
+	auto offer = [outputEvents] (Event event) { return outputEvents && outputEvents->addEvent (event) == kResultOk; };
 	uint64 dropped = 0;
-	// What the host refuses and must still reach it is kept, in its order, for the next block's
-	// start.
-	auto keep = [this] (Quorvanta::BlockEvents::Entry entry) {
-		entry.event.sampleOffset = 0;
-		keptEvents.push (entry);
-	};
 	// A release the host has not wholly taken ends, in a later block, every note that sounds
 	// now; what follows it in this block must not start before that or end a note twice.
-	bool releaseKept = false;
+	bool releaseRefused = false;
 
 	eventQueue.sortByTime ();
 	for (size_t i = 0; i < eventQueue.size (); ++i)
 	{
-		Quorvanta::BlockEvents::Entry entry = eventQueue.inTimeOrder (i);
+		const Quorvanta::BlockEvents::Entry& entry = eventQueue.inTimeOrder (i);
 		thru.upTo (entry.event.sampleOffset);
 		switch (entry.kind)
 		{
@@ -684,7 +717,7 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 				break;
 			case Kind::NoteOn:
 				// Offered only when it can be ended later; refused, it never sounded.
-				if (!releaseKept && !activeNotes.full () && offer (entry.event))
+				if (!releaseRefused && !activeNotes.full () && offer (entry.event))
 					activeNotes.add (entry.event.noteOn.pitch, entry.source);
 				else
 					++dropped;
@@ -692,44 +725,70 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 			case Kind::NoteOff:
 			{
 				// A note the host never received, or one of the other source, is not ended here.
-				const int16 pitch = entry.event.noteOff.pitch;
-				if (releaseKept || !activeNotes.sounds (pitch, entry.source))
+				if (releaseRefused)
 					break;
-				if (offer (entry.event))
+				const int16 pitch = entry.event.noteOff.pitch;
+				uint32 left = entry.count;
+				for (; left > 0 && activeNotes.sounds (pitch, entry.source); --left)
+				{
+					if (!offer (entry.event))
+						break;
 					activeNotes.removeOldestOf (pitch, entry.source);
-				else
-					keep (entry);
+					// A note off kept earlier in the block may now find fewer notes to end.
+					keptNoteOffs.limit (pitch, entry.source, activeNotes.countOf (pitch, entry.source));
+				}
+				// What is kept is bounded by the notes that sound, not by what the host refused.
+				if (left > 0)
+					keptNoteOffs.add (pitch, entry.source, left, activeNotes.countOf (pitch, entry.source));
 				break;
 			}
 			case Kind::ReleaseAll:
 			{
-				if (releaseKept)
+				if (releaseRefused)
 					break;
-				// A fresh copy for each note: the host's list takes the event by reference.
-				const Event released = makeReleaseNoteOff (0, entry.event.sampleOffset);
+				Event noteOff = entry.event;
 				while (!activeNotes.empty ())
 				{
-					Event noteOff = released;
 					noteOff.noteOff.pitch = static_cast<int16> (activeNotes.oldestPitch ());
 					if (!offer (noteOff))
 						break;
 					activeNotes.removeOldest ();
 				}
-				if (!activeNotes.empty ())
-				{
-					releaseKept = true;
-					keep (entry);
-				}
+				releaseRefused = !activeNotes.empty ();
 				break;
 			}
 		}
 	}
 	thru.rest ();
 	eventQueue.clear ();
-	if (keptEvents.size () > 0)
-		std::swap (eventQueue, keptEvents);
+	if (releaseRefused)
+		releaseKept = true;
+	keepForNextBlock ();
 	if (dropped > 0)
 		droppedEvents.fetch_add (dropped, std::memory_order_relaxed);
+}
+
+void QuorvantaTesselProcessor::keepForNextBlock ()
+{
+	using Room = Quorvanta::BlockEvents::Room;
+	// The schedule's note offs that found no place end as many notes of their pitch as sound.
+	unplacedNoteOffs.take ([this] (int32 pitch, Quorvanta::NoteSource source, uint32 n) {
+		keptNoteOffs.add (pitch, source, n, activeNotes.countOf (pitch, source));
+		return true;
+	});
+	if (releaseKept)
+	{
+		// It ends every note the kept note offs would.
+		keptNoteOffs.clear ();
+		releaseKept = !eventQueue.push ({makeReleaseNoteOff (0, 0), 1, Quorvanta::BlockEvents::Kind::ReleaseAll,
+		                                 Quorvanta::NoteSource::Scheduled},
+		                                Room::Kept);
+		return;
+	}
+	keptNoteOffs.take ([this] (int32 pitch, Quorvanta::NoteSource source, uint32 n) {
+		return eventQueue.push ({makeReleaseNoteOff (pitch, 0), n, Quorvanta::BlockEvents::Kind::NoteOff, source},
+		                        Room::Kept);
+	});
 }
 
 } // namespace Vst

@@ -57,21 +57,30 @@ public:
 	tresult sendKeyEnabledChanged (bool enabled);
 	tresult sendScaleEnabledChanged (bool enabled);
 
-	/** Events that never reached the host: the output queue was full, or the host refused an
-	    event that is not worth keeping for a later block. */
+	/** The application's events that never reached the host: a room was full, or the host refused
+	    an event that is not worth keeping for a later block. */
 	uint64 droppedOutputEvents () const { return droppedEvents.load (std::memory_order_relaxed); }
 
-	/** A block's own events, scheduled or kept from an earlier block, beyond which more are dropped. */
+	/** The schedule's events one block places, beyond which more are dropped; a note off that
+	    finds no place ends its note at the next block's start. */
 	static constexpr size_t kMaxQueuedEvents = 4096;
-	/** The application's events to be played at once, waiting for a block, and in one block. */
+	/** The application's events to be played at once, waiting for a block, and in one block. A
+	    note off that finds the queue full is counted by its pitch, behind what waits. */
 	static constexpr size_t kMaxEventsAtOnce = 4096;
 	/** Notes the host has received and not yet ended, scheduled or played at once: room for every
 	    scheduled note on to sound once before a release. A note on that finds no room is dropped. */
 	static constexpr size_t kMaxActiveNotes = Quorvanta::Schedule::kMaxEvents;
+	/** A block's rooms. Kept: a note off for each pitch and source, or one release. Release: the
+	    host's (Bypass, a jump or a stop), the application's and the loop's end, each once. At
+	    once: the queue, then a count of note offs per pitch. */
+	static constexpr Quorvanta::BlockEvents::Rooms kBlockRooms {256, 3, kMaxEventsAtOnce + 128, kMaxQueuedEvents};
 	/** The controller's "Bypass" parameter, which the host hands to process. */
 	static constexpr ParamID kBypassId = 2;
 
 private:
+	// The processor fuzzer calls the link's handlers directly, without a network.
+	friend struct ProcessorProbe;
+
 	// Host UI thread (or the destructor): ends the link, no handler runs after it.
 	void stopLink ();
 
@@ -96,7 +105,7 @@ private:
 		bool jumped = false;
 	};
 	void readBypass (IParameterChanges& changes);
-	void takeEventsPlayedAtOnce (bool startsNothing);
+	bool takeEventsPlayedAtOnce (bool startsNothing, bool withContext);
 	BlockTransport reportTransport (const ProcessContext& context);
 	void playScheduled (const ProcessContext& context, int32 numSamples, const BlockTransport& transport,
 	                    bool bypassed);
@@ -104,22 +113,32 @@ private:
 	                    const Quorvanta::Schedule::View& schedule);
 	void fire (const Quorvanta::Event& event, int32 sampleOffset);
 	void releaseActiveNotes (int32 sampleOffset);
-	// An event whose source has no room left is dropped and counted; a release that finds none
-	// follows one that ends the same notes.
-	void enqueue (const Event& event, Quorvanta::BlockEvents::Kind kind, Quorvanta::NoteSource source);
 	void handOver (ProcessData& data);
+	void keepForNextBlock ();
 
 	// The host's Bypass: set by process from the parameter and by setState, saved by getState.
 	std::atomic<bool> bypass {false};
 	// Audio thread: whether the last block was bypassed.
 	bool bypassApplied = false;
-	// Server thread to audio thread: the application's events to be played at once. A block takes
-	// them at its start, so they never come between the block's own events.
+	// Server thread to audio thread, guarded by eventQueueMutex: the application's events to be
+	// played at once, and its requests to release all notes in their place among them. A block
+	// takes them at its start, so they never come between the block's own events.
 	Quorvanta::RingQueue<Event> eventsAtOnce {kMaxEventsAtOnce};
+	// Note offs that found the queue full, after everything in it; while there are any, what comes
+	// later waits behind them or is dropped, so that the link's order holds.
+	Quorvanta::NoteOffCounts lateNoteOffs;
+	bool releaseAllPending = false;
+	// How many of the waiting events came before the release was asked for.
+	size_t releaseAfter = 0;
 	std::mutex eventQueueMutex;
-	// Audio thread: this block's events, and those it keeps for the next block's start.
-	Quorvanta::BlockEvents eventQueue {kMaxQueuedEvents, kMaxEventsAtOnce};
-	Quorvanta::BlockEvents keptEvents {kMaxQueuedEvents, kMaxEventsAtOnce};
+	// Audio thread: this block's events.
+	Quorvanta::BlockEvents eventQueue {kBlockRooms};
+	// Audio thread: what the next block starts with. Note offs the host did not take, and the
+	// schedule's that found no place, at most one per sounding note; or a release the host did
+	// not wholly take, which ends them all.
+	Quorvanta::NoteOffCounts keptNoteOffs;
+	bool releaseKept = false;
+	Quorvanta::NoteOffCounts unplacedNoteOffs;
 	Quorvanta::Schedule scheduledEvents;
 	// Server thread: the schedule's overflow has been logged since it last took an event.
 	bool scheduleFullLogged = false;
@@ -134,7 +153,6 @@ private:
 	// Audio thread, in the hand-over: the notes whose note on the host took and whose note off it
 	// has not. Reserved by initialize, so that the audio thread never allocates for it.
 	Quorvanta::ActiveNotes activeNotes;
-	std::atomic<bool> releaseAllPending {false};
 	// Where the previous block with a context started, and its length. A first block that
 	// already plays counts as a jump unless it starts at the project's start.
 	int64 lastProjectTimeSamples = 0;

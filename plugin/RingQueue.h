@@ -11,19 +11,24 @@ template <typename T>
 class RingQueue
 {
 public:
-	explicit RingQueue (std::size_t capacity) : slots (capacity) {}
+	// Reserved, not filled: the first lap makes each slot where it is first written.
+	explicit RingQueue (std::size_t capacity) : room (capacity) { slots.reserve (capacity); }
 
-	std::size_t capacity () const { return slots.size (); }
+	std::size_t capacity () const { return room; }
 	std::size_t size () const { return count; }
 	bool empty () const { return count == 0; }
-	bool full () const { return count == slots.size (); }
+	bool full () const { return count >= room; }
 
 	/** False, and nothing queued, when the queue is full. */
 	bool push (const T& value)
 	{
 		if (full ())
 			return false;
-		slots[(head + count) % slots.size ()] = value;
+		const std::size_t at = (head + count) % room;
+		if (at < slots.size ())
+			slots[at] = value;
+		else
+			slots.push_back (value);
 		++count;
 		return true;
 	}
@@ -33,11 +38,12 @@ public:
 
 	void pop ()
 	{
-		head = (head + 1) % slots.size ();
+		head = (head + 1) % room;
 		--count;
 	}
 
 private:
+	std::size_t room;
 	std::vector<T> slots;
 	std::size_t head = 0;
 	std::size_t count = 0;

@@ -22,7 +22,50 @@ namespace {
 constexpr int kBlock = 6000;
 
 Bytes on (double beat, int note) { return midiEventBody (beat, 0x90, note, 100); }
+Bytes off (double beat, int note) { return midiEventBody (beat, 0x80, note, 0); }
+Bytes cc (double beat, int value) { return midiEventBody (beat, 0xB0, 1, value); }
 Bytes atOnce (int status, int note) { return midiEventBody (-1.0, status, note, 0); }
+
+std::vector<Bytes> joined (std::initializer_list<std::vector<Bytes>> parts)
+{
+	std::vector<Bytes> all;
+	for (const auto& part : parts)
+		all.insert (all.end (), part.begin (), part.end ());
+	return all;
+}
+
+/** The last block's output as "n x what" runs, as in "4095 x cc1@0, 1 x on61@0". */
+std::string runs (const std::string& output)
+{
+	std::string text;
+	std::string last;
+	int n = 0;
+	auto flush = [&] {
+		if (n > 0)
+			text += (text.empty () ? "" : ", ") + std::to_string (n) + " x " + last;
+	};
+	size_t from = 0;
+	while (from < output.size ())
+	{
+		size_t to = output.find (' ', from);
+		if (to == std::string::npos)
+			to = output.size ();
+		std::string event = output.substr (from, to - from);
+		// Controller values vary; their number and place are what count here.
+		if (event.rfind ("cc", 0) == 0)
+			event = event.substr (0, event.find ('=')) + event.substr (event.find ('@'));
+		if (event != last)
+		{
+			flush ();
+			last = event;
+			n = 0;
+		}
+		++n;
+		from = to + 1;
+	}
+	flush ();
+	return text;
+}
 
 class BlockOrder : public testing::Test
 {
@@ -97,6 +140,78 @@ TEST_F (BlockOrder, TheApplicationsImmediateEventsLeaveTheBlockItsRoom)
 	EXPECT_EQ (tessel.output (), "on60@0");
 	tessel.block (kBlock);
 	EXPECT_EQ (tessel.output (), "on61@0");
+}
+
+} // namespace
+
+namespace {
+
+// More of the schedule's events than a block has room for, on both sides of the loop's end: the
+// room takes its bound and the release at the loop's end its own place; the rest are dropped.
+TEST_F (BlockOrder, ABlockCrowdedOnBothSidesOfTheLoopEndPlacesNoMoreThanItsRoom)
+{
+	std::vector<Bytes> loop {tessel::loopLengthBody (4.0), on (3.875, 60)};
+	for (int i = 0; i < 4096; ++i)
+		loop.push_back (cc (3.90625, i % 128));
+	for (int i = 0; i < 4200; ++i)
+		loop.push_back (cc (0.0625, i % 128));
+	tessel.schedule (peer, loop);
+	tessel.plugin ().setOutputEventCapacity (16384);
+	tessel.playFrom (3.875);
+	tessel.block (kBlock);
+	EXPECT_EQ (runs (tessel.output ()), "1 x on60@0, 4095 x cc1@750, 1 x off60@3000");
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "");
+}
+
+// Whatever fills the queue of events played at once, a note on in it keeps its note off.
+TEST_F (BlockOrder, AFullQueueOfEventsPlayedAtOnceKeepsTheNoteOffOfEveryNoteOnItHolds)
+{
+	auto controllers = [] {
+		std::vector<Bytes> bodies;
+		for (int i = 0; i < 4095; ++i)
+			bodies.push_back (midiEventBody (-1.0, 0xB0, 1, i % 128));
+		return bodies;
+	};
+	struct
+	{
+		const char* what;
+		std::vector<Bytes> bodies;
+		const char* heard;
+	} const cases[] = {
+	    {"after the controllers", joined ({controllers (), {atOnce (0x90, 61), atOnce (0x80, 61)}}),
+	     "4095 x cc1@0, 1 x on61@0, 1 x off61@0"},
+	    {"around the controllers", joined ({{atOnce (0x90, 61)}, controllers (), {atOnce (0x80, 61)}}),
+	     "1 x on61@0, 4095 x cc1@0, 1 x off61@0"},
+	};
+	tessel.plugin ().setOutputEventCapacity (8192);
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE (c.what);
+		tessel.schedule (peer, c.bodies);
+		tessel.block (kBlock);
+		EXPECT_EQ (runs (tessel.output ()), c.heard);
+		tessel.block (kBlock);
+		EXPECT_EQ (tessel.output (), "");
+	}
+}
+
+// A block that could hand over nothing keeps at most one note off per sounding note, and what it
+// keeps leaves the next block its own room.
+TEST_F (BlockOrder, WhatABlockKeepsIsBoundedByTheNotesThatSound)
+{
+	std::vector<Bytes> bodies {on (1.0, 60), on (1.5, 61)};
+	for (int i = 0; i < 4096; ++i)
+		bodies.push_back (off (1.3, 60));
+	tessel.schedule (peer, bodies);
+	tessel.playFrom (1.0);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on60@0");
+	TestHost::ProcessOptions noOutput;
+	noOutput.noOutputEvents = true;
+	tessel.block (kBlock, noOutput);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "off60@0 on61@0");
 }
 
 } // namespace

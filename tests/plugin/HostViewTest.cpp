@@ -2,7 +2,8 @@
 // hosts do, at random: plays, stops, locates, loops a range, changes block size and tempo, sets
 // Bypass, deactivates and activates, hands lists that refuse after a few events or no list at
 // all. Meanwhile, on a thread of its own, the application sends what it sends, at random:
-// scheduled notes and controllers, loop lengths, clears, DAW mode, notes at once, disconnects.
+// scheduled notes and controllers, loop lengths, clears, DAW mode, notes at once, disconnects, and
+// now and then bursts that fill the queue of events played at once or a block's room.
 // A host model plays every block's list in time order and counts voices per pitch.
 //
 // After every block: the list never goes back in time, no note off comes for a pitch with no
@@ -50,6 +51,11 @@ std::vector<unsigned> seeds ()
 	if (const char* text = std::getenv ("TESSEL_HOST_VIEW_SEED"))
 		return {static_cast<unsigned> (std::strtoul (text, nullptr, 10))};
 	return {1, 2, 3};
+}
+
+void append (Bytes& to, const Bytes& more)
+{
+	to.insert (to.end (), more.begin (), more.end ());
 }
 
 // A few pitches, so that notes of both kinds meet on them.
@@ -167,7 +173,26 @@ private:
 		}
 		else if (what < 910)
 			peer.send (tessel::frame ({0x08, static_cast<unsigned char> (chance (0.7))}));
-		else if (what < 914)
+		else if (what < 916)
+		{
+			// More events to be played at once than the queue holds, a note among them.
+			const int note = pitch ();
+			Bytes burst = tessel::frame (midiEventBody (-1.0, hostPlaying.load () ? 0xB0 : 0x90, note, 100));
+			for (int i = 0; i < 4200; ++i)
+				append (burst, tessel::frame (midiEventBody (-1.0, 0xB0, 7, i % 128)));
+			append (burst, tessel::frame (midiEventBody (-1.0, 0x80, note, 0)));
+			peer.send (burst);
+		}
+		else if (what < 918)
+		{
+			// More of the schedule's events at one beat than a block has room for.
+			const double beat = uniform (0.0, loopLength);
+			Bytes burst;
+			for (int i = 0; i < 4200; ++i)
+				append (burst, tessel::frame (midiEventBody (beat, 0xB0, 1, i % 128)));
+			peer.send (burst);
+		}
+		else if (what < 922)
 		{
 			// Gone, and back once the link has seen it go.
 			const size_t before = statusReports ();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <limits>
@@ -304,6 +305,38 @@ TEST_F (Playback, AnImmediateNoteOffEndsOnlyANotePlayedAtOnce)
 	EXPECT_EQ (tessel.output (), "off72@0");
 }
 
+// A release ends what sounded or waited when the application asked for it: a note the application
+// plays at once after asking sounds until its own note off.
+TEST_F (Playback, AReleaseEndsNothingTheApplicationPlaysAtOnceAfterAskingForIt)
+{
+	struct
+	{
+		const char* what;
+		std::function<void ()> release;
+	} const cases[] = {
+	    {"clear", [&] { peer.send (tessel::frame ({0x0C})); }},
+	    {"DAW mode off", [&] { peer.send (tessel::frame ({0x08, 0x00})); }},
+	    {"a new connection", [&] {
+		     peer.close ();
+		     peer = tessel.connect ();
+	     }},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE (c.what);
+		tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 59, 100)});
+		tessel.block (kBlock);
+		EXPECT_EQ (tessel.output (), "on59@0");
+		c.release ();
+		tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 60, 100)});
+		tessel.block (kBlock);
+		EXPECT_EQ (tessel.output (), "off59@0 on60@0");
+		tessel.schedule (peer, {midiEventBody (-1.0, 0x80, 60, 0)});
+		tessel.block (kBlock);
+		EXPECT_EQ (tessel.output (), "off60@0");
+	}
+}
+
 TEST_F (Playback, AFullOutputQueueNeverLeavesANoteSounding)
 {
 	std::vector<tessel::Bytes> bodies {on (1.0, 60)};
@@ -315,15 +348,19 @@ TEST_F (Playback, AFullOutputQueueNeverLeavesANoteSounding)
 	tessel.playFrom (1.0);
 	tessel.block (kBlock);
 	EXPECT_EQ (tessel.output (), "on60@0");
-	// No output list: the controllers fill the queue, which refuses the note off and the note on.
-	TestHost::ProcessOptions noOutput;
-	noOutput.noOutputEvents = true;
-	tessel.block (kBlock, noOutput);
+	// The controllers fill the block's room: the note on after them is dropped, and the note off
+	// ends 60 at the next block's start.
+	tessel.plugin ().setOutputEventCapacity (8192);
 	tessel.block (kBlock);
-	// 60 still sounds and is released; 61 never sounded.
-	tessel.transport.setPlaying (false);
+	const std::string controllers = tessel.output ();
+	EXPECT_EQ (std::count (controllers.begin (), controllers.end (), ' ') + 1, 4096);
+	EXPECT_EQ (controllers.find ("on"), std::string::npos);
+	EXPECT_EQ (controllers.find ("off"), std::string::npos);
 	tessel.block (kBlock);
 	EXPECT_EQ (tessel.output (), "off60@0");
+	tessel.transport.setPlaying (false);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "");
 }
 
 TEST_F (Playback, TheScheduleTakes65536EventsAndDropsMoreWhileTheLinkStaysUp)

@@ -1,0 +1,588 @@
+// Drives the processor as a host and the companion application would, from a script of steps
+// read off the fuzzer's bytes: single-threaded and deterministic, each input on a new processor,
+// the application's side through the handlers that the link calls. A host model plays every
+// block's list in time order and keeps one voice per note on of the module's.
+//
+// After every block: the list never goes back in time (when the host's own input was in order),
+// the module's offsets lie in the block, the host's own events pass through unchanged and in
+// order when the list took everything, no note off comes for a pitch with no voice, and once the
+// host has stopped and taken a whole block since, no voice from before the stop sounds. At the
+// end the application ends every note it believes it played at once and the host takes blocks
+// with room: nothing may sound. Once the application has gone, nothing at all.
+//
+// A failure prints what the host heard and aborts, so that the input is kept as a crash. With
+// PROCESSOR_FUZZER_TRACE set, an input's steps and every block's list are printed as they run.
+
+#include "plugin/QuorvantaTesselProcessor.h"
+
+#include "host/eventlist.h"
+#include "host/parameterchanges.h"
+#include "host/transport.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Steinberg {
+namespace Vst {
+
+// The processor's link, whose handlers the application's steps call directly.
+struct ProcessorProbe
+{
+	static Quorvanta::Server& link (QuorvantaTesselProcessor& processor) { return *processor.server; }
+};
+
+} // namespace Vst
+} // namespace Steinberg
+
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+constexpr double kRate = 48000;
+constexpr int32 kMaxBlock = 8192;
+// Room for everything a block can hand over, the host's own events included.
+constexpr size_t kWholeList = 1 << 15;
+// Work per input, so that an input of a few bytes cannot run for seconds.
+constexpr long kMaxBlocks = 3000;
+constexpr long kMaxSteps = 140000;
+constexpr size_t kMaxHostEvents = 1024;
+
+const bool tracing = std::getenv ("PROCESSOR_FUZZER_TRACE") != nullptr;
+
+[[noreturn]] void fail (const std::string& what)
+{
+	std::fprintf (stderr, "host model: %s\n", what.c_str ());
+	std::abort ();
+}
+
+std::string describe (const Event& e)
+{
+	std::string text;
+	switch (e.type)
+	{
+		case Event::kNoteOnEvent:
+			text = "on" + std::to_string (e.noteOn.pitch);
+			break;
+		case Event::kNoteOffEvent:
+			text = "off" + std::to_string (e.noteOff.pitch);
+			break;
+		case Event::kLegacyMIDICCOutEvent:
+			text = "cc" + std::to_string (e.midiCCOut.controlNumber);
+			break;
+		default:
+			text = "type" + std::to_string (e.type);
+	}
+	return text + "@" + std::to_string (e.sampleOffset) + ((e.flags & Event::kIsLive) ? "/host" : "");
+}
+
+// The host's own events carry kIsLive; the module's never do.
+bool isHosts (const Event& e)
+{
+	return (e.flags & Event::kIsLive) != 0;
+}
+
+class Script
+{
+public:
+	Script (const uint8_t* data, size_t size) : data (data), size (size) {}
+
+	bool done () const { return pos >= size; }
+	// Past the end every byte reads as 0, so that a cut step still runs.
+	uint8_t byte () { return pos < size ? data[pos++] : 0; }
+	size_t position () const { return pos; }
+	void seek (size_t p) { pos = p; }
+
+private:
+	const uint8_t* data;
+	size_t size;
+	size_t pos = 0;
+};
+
+// Mostly a few pitches, so that notes meet on them; now and then the edges and beyond.
+int32 pitchOf (uint8_t b)
+{
+	static constexpr int32 edges[] = {0, 1, 126, 127, 128, -1, 255, 1000, 36, 48, 72, 84, 96, 59, 68, 24};
+	return b < 0xF0 ? 60 + (b & 7) : edges[b & 15];
+}
+
+int32 valueOf (uint8_t b)
+{
+	static constexpr int32 edges[] = {0, 1, 126, 127, 128, -1, 255, 1000, 64, 100, 7, 74, 2, 3, 120, 121};
+	return b < 0xF0 ? (b & 0x7F) : edges[b & 15];
+}
+
+double beatOf (uint8_t b)
+{
+	const double edges[] = {std::nan (""), -0.0, HUGE_VAL, 1e300, 8.0, 16.0, 64.0, 1e-300};
+	return b < 0xF8 ? b / 32.0 : edges[b & 7];
+}
+
+class Run
+{
+public:
+	Run ()
+	{
+		// No host context: the messages for the controller, which cost more than a block, are not
+		// made; everything else a handler does happens.
+		processor = owned (new QuorvantaTesselProcessor);
+		if (processor->initialize (nullptr) != kResultOk)
+			fail ("initialize failed");
+		ProcessSetup setup {kRealtime, kSample32, kMaxBlock, kRate};
+		processor->setupProcessing (setup);
+		activate ();
+		link ().onServerStatusChange (ServerStatus::Started);
+		link ().onServerStatusChange (ServerStatus::Connected);
+		bypassOn->add (QuorvantaTesselProcessor::kBypassId, 0, 1.0);
+		bypassOff->add (QuorvantaTesselProcessor::kBypassId, 0, 0.0);
+	}
+
+	~Run ()
+	{
+		processor->setProcessing (false);
+		processor->setActive (false);
+		processor->terminate ();
+	}
+
+	void play (Script& script)
+	{
+		while (!script.done () && withinBudget ())
+			step (script);
+		finish ();
+	}
+
+private:
+	enum Step : uint8_t
+	{
+		Block,
+		Play,
+		Locate,
+		HostLoop,
+		Tempo,
+		Bypass,
+		Reactivate,
+		ListRoom,
+		HostMidi,
+		Scheduled,
+		AtOnce,
+		Clear,
+		LoopLength,
+		DawMode,
+		Reconnect,
+		Message,
+		Repeat,
+		kSteps
+	};
+
+	Quorvanta::Server& link () { return ProcessorProbe::link (*processor); }
+	bool withinBudget () const { return blocks < kMaxBlocks && steps < kMaxSteps; }
+
+	// Activation as a host does it; the link is not started, its handlers are called directly.
+	void activate ()
+	{
+		processor->AudioEffect::setActive (true);
+		processor->setProcessing (true);
+	}
+
+	void step (Script& script)
+	{
+		++steps;
+		const auto op = static_cast<Step> (script.byte () % kSteps);
+		if (tracing)
+			std::fprintf (stderr, "step %d at byte %zu\n", static_cast<int> (op), script.position () - 1);
+		switch (op)
+		{
+			case Block:
+			{
+				static constexpr int32 sizes[] = {0,   1,   2,    31,   32,   64,   100,  128,
+				                                  256, 500, 512, 1000, 2048, 4096, 6000, 8192};
+				const int32 numSamples = sizes[script.byte () & 15];
+				block (numSamples, script.byte ());
+				break;
+			}
+			case Play:
+				transport.setPlaying (script.byte () & 1);
+				break;
+			case Locate:
+				transport.locateMusic ((script.byte () - 32) / 8.0);
+				break;
+			case HostLoop:
+			{
+				const uint8_t b = script.byte ();
+				cycleStart = (b & 15) / 2.0;
+				cycleEnd = b == 0 ? 0 : cycleStart + 0.5 + ((b >> 4) & 7) / 2.0;
+				break;
+			}
+			case Tempo:
+			{
+				static constexpr double tempos[] = {120, 90, 147.5, 60, 240, 30, 300, 1};
+				transport.setTempo (tempos[script.byte () & 7]);
+				break;
+			}
+			case Bypass:
+				pendingBypass = (script.byte () & 1) ? bypassOn.get () : bypassOff.get ();
+				break;
+			case Reactivate:
+				processor->setProcessing (false);
+				processor->setActive (false);
+				activate ();
+				break;
+			case ListRoom:
+			{
+				static constexpr size_t rooms[] = {0, 1, 2, 3, 4, 5, 8, 16, 100, 257, 4095, 4096, 4097, 8192, kWholeList, kWholeList};
+				listRoom = rooms[script.byte () & 15];
+				break;
+			}
+			case HostMidi:
+			{
+				const uint8_t how = script.byte ();
+				Event e {};
+				e.type = (how & 2) ? Event::kNoteOffEvent : Event::kNoteOnEvent;
+				e.busIndex = how & 1;
+				e.flags = Event::kIsLive;
+				e.noteOn.pitch = static_cast<int16> (pitchOf (script.byte ()) & 0x7F);
+				e.noteOn.noteId = static_cast<int32> (hostEvents.size ());
+				e.sampleOffset = script.byte () * 32;
+				if (hostEvents.size () < kMaxHostEvents)
+					hostEvents.push_back (e);
+				// Now and then the host hands its own events out of order.
+				hostEventsInOrder = hostEventsInOrder && !(how & 4);
+				break;
+			}
+			case Scheduled:
+			case AtOnce:
+			{
+				const uint8_t type = script.byte () % 3;
+				const double beat = op == AtOnce ? -1.0 : beatOf (script.byte ());
+				const int32 a = script.byte ();
+				const int32 b = script.byte ();
+				Quorvanta::Event event;
+				event.type = static_cast<Quorvanta::MidiEventType> (type);
+				event.beatPosition = beat;
+				event.note = pitchOf (static_cast<uint8_t> (a));
+				event.velocity = valueOf (static_cast<uint8_t> (b));
+				event.controller = valueOf (static_cast<uint8_t> (a));
+				event.value = event.velocity;
+				send (event);
+				break;
+			}
+			case Clear:
+				link ().onClearEvents ();
+				believed.clear ();
+				break;
+			case LoopLength:
+			{
+				const double lengths[] = {4.0, 0.25, 0.5, 1.0, 2.0, 3.0, 8.0, 0.1,
+				                          DBL_MAX, 0.0, -1.0, std::nan (""), 1e-9, 16.0, 1.5, 4.0};
+				link ().onLoopLengthChange (lengths[script.byte () & 15]);
+				break;
+			}
+			case DawMode:
+			{
+				const bool on = script.byte () & 1;
+				link ().onDAWModeChange (on);
+				if (!on)
+					believed.clear ();
+				break;
+			}
+			case Reconnect:
+			{
+				static constexpr ServerStatus ends[] = {ServerStatus::Disconnected, ServerStatus::Started,
+				                                        ServerStatus::Failed, ServerStatus::Connected};
+				const ServerStatus end = ends[script.byte () & 3];
+				link ().onServerStatusChange (end);
+				link ().onServerStatusChange (ServerStatus::Connected);
+				if (end != ServerStatus::Connected)
+					believed.clear ();
+				break;
+			}
+			case Message:
+				message (script.byte (), script.byte ());
+				break;
+			case Repeat:
+			{
+				// The next step, n times: a burst of thousands costs a byte, and lands on the
+				// edges of rooms sized in powers of two as often as beside them.
+				static constexpr long bursts[] = {127,  128,  129,   255,   256,   257,   4095,  4096,
+				                                  4097, 4224, 8192,  8193,  16384, 65535, 65536, 65537};
+				const uint8_t k = script.byte ();
+				const long n = k < 0xC0 ? (k & 0x3F) + 1 : bursts[k & 15];
+				const size_t from = script.position ();
+				for (long i = 0; i < n && withinBudget (); ++i)
+				{
+					script.seek (from);
+					step (script);
+				}
+				break;
+			}
+			case kSteps:
+				break;
+		}
+	}
+
+	void message (uint8_t which, uint8_t value)
+	{
+		switch (which % 9)
+		{
+			case 0:
+				link ().onTransportInfoRequest ();
+				break;
+			case 1:
+				link ().onTransportSyncRequest ();
+				break;
+			case 2:
+				link ().onReceiveTitle (std::string (value % 8, 't'));
+				break;
+			case 3:
+				link ().onGenerationStatusChange (static_cast<Quorvanta::GenerationStatus> (value % 4));
+				break;
+			case 4:
+				link ().onTrackIndexChange (value);
+				break;
+			case 5:
+				link ().onKeyChange (value);
+				break;
+			case 6:
+				link ().onScaleChange (value);
+				break;
+			case 7:
+				link ().onKeyEnabledChange (value & 1);
+				break;
+			default:
+				link ().onScaleEnabledChange (value & 1);
+				break;
+		}
+	}
+
+	// The application's side: what it sends, and what it believes it played at once.
+	void send (const Quorvanta::Event& event)
+	{
+		link ().onReceiveEvent (event);
+		// The link drops a note whose number or velocity is no MIDI value.
+		const auto midi = [] (int32 v) { return v >= 0 && v <= 127; };
+		if (!(event.beatPosition < 0) || !midi (event.note) || !midi (event.velocity))
+			return;
+		if (event.type == Quorvanta::MidiEventType::NoteOn)
+			++believed[event.note];
+		else if (event.type == Quorvanta::MidiEventType::NoteOff)
+		{
+			auto it = believed.find (event.note);
+			if (it != believed.end () && --it->second == 0)
+				believed.erase (it);
+		}
+	}
+
+	void block (int32 numSamples, uint8_t flags)
+	{
+		const uint8_t shape = flags & 15;
+		const bool withContext = shape != 1;
+		const bool withList = shape != 2;
+		const bool withInput = shape != 3;
+
+		if (cycleEnd > 0 && transport.playing () && transport.context ().projectTimeMusic >= cycleEnd)
+			transport.locateMusic (cycleStart);
+		// An incomplete snapshot now and then.
+		ProcessContext context = transport.context ();
+		if (flags & 0x10)
+			context.state &= ~static_cast<uint32> (ProcessContext::kTimeSigValid);
+		if (flags & 0x20)
+			context.state &= ~static_cast<uint32> (ProcessContext::kTempoValid);
+
+		// The host's own events fall in the block; in order unless a step said otherwise.
+		auto input = owned (new TestHost::EventList (hostEvents.size ()));
+		if (hostEventsInOrder)
+			std::stable_sort (hostEvents.begin (), hostEvents.end (),
+			                  [] (const Event& a, const Event& b) { return a.sampleOffset < b.sampleOffset; });
+		for (Event& e : hostEvents)
+		{
+			e.sampleOffset = std::min (e.sampleOffset, std::max (numSamples - 1, 0));
+			input->addEvent (e);
+		}
+		// One list per room, as a host keeps its lists: a new one per block would cost more than
+		// the block.
+		if (!output || output->capacity () != listRoom)
+			output = owned (new TestHost::EventList (listRoom));
+		output->clear ();
+		const size_t refusedBefore = output->refused ();
+
+		ProcessData data {};
+		data.processMode = kRealtime;
+		data.symbolicSampleSize = kSample32;
+		data.numSamples = numSamples;
+		data.inputEvents = withInput ? input.get () : nullptr;
+		data.outputEvents = withList ? output.get () : nullptr;
+		data.processContext = withContext ? &context : nullptr;
+		data.inputParameterChanges = pendingBypass;
+		processor->process (data);
+		transport.advance (numSamples);
+		pendingBypass = nullptr;
+		// The module sees the play state in blocks with a context: a stop is one that follows
+		// one that played.
+		if (withContext)
+		{
+			if (transport.playing ())
+				stoppedAt = -1;
+			else if (stoppedAt < 0)
+				stoppedAt = blocks;
+		}
+
+		const bool tookAll = withList && output->refused () == refusedBefore;
+		if (tracing)
+			std::fprintf (stderr, "block %ld: %d samples%s%s%s, %s at %g%s\n", blocks, numSamples,
+			              withContext ? "" : ", no context", withList ? "" : ", no list", tookAll ? "" : ", refused some",
+			              transport.playing () ? "playing" : "stopped", context.projectTimeMusic,
+			              heard (output->events ()).c_str ());
+		check (output->events (), withInput && withList ? input->events () : std::vector<Event> {}, numSamples,
+		       tookAll, hostEventsInOrder);
+		if (stoppedAt >= 0 && withContext && tookAll)
+		{
+			const std::string left = soundingSince (stoppedAt);
+			if (!left.empty ())
+				fail ("stopped since block " + std::to_string (stoppedAt) + ", still sounding: " + left + heard (output->events ()));
+		}
+		hostEvents.clear ();
+		hostEventsInOrder = true;
+		++blocks;
+	}
+
+	static std::string heard (const std::vector<Event>& list)
+	{
+		std::string text = "\n  block heard:";
+		for (const Event& e : list)
+			text += " " + describe (e);
+		return text;
+	}
+
+	void check (const std::vector<Event>& list, const std::vector<Event>& input, int32 numSamples, bool tookAll,
+	            bool inputInOrder)
+	{
+		const std::string where = "block " + std::to_string (blocks) + ": ";
+		if (inputInOrder)
+			for (size_t i = 1; i < list.size (); ++i)
+				if (list[i].sampleOffset < list[i - 1].sampleOffset)
+					fail (where + "the list goes back in time" + heard (list));
+		std::vector<Event> passed;
+		for (const Event& e : list)
+		{
+			if (isHosts (e))
+			{
+				passed.push_back (e);
+				continue;
+			}
+			if (e.busIndex != 0 || e.sampleOffset < 0 || e.sampleOffset > std::max (numSamples - 1, 0))
+				fail (where + describe (e) + " lies outside the block's bus or samples" + heard (list));
+			if ((e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent) &&
+			    (e.noteOn.pitch < 0 || e.noteOn.pitch > 127))
+				fail (where + describe (e) + " is no MIDI pitch" + heard (list));
+		}
+		if (tookAll)
+		{
+			bool same = passed.size () == input.size ();
+			for (size_t i = 0; same && i < passed.size (); ++i)
+				same = passed[i].busIndex == input[i].busIndex && passed[i].sampleOffset == input[i].sampleOffset &&
+				       passed[i].type == input[i].type && passed[i].noteOn.noteId == input[i].noteOn.noteId;
+			if (!same)
+				fail (where + "the host's own events did not pass through as they came" + heard (list));
+		}
+
+		std::vector<Event> inTime (list);
+		std::stable_sort (inTime.begin (), inTime.end (),
+		                  [] (const Event& a, const Event& b) { return a.sampleOffset < b.sampleOffset; });
+		for (const Event& e : inTime)
+		{
+			if (isHosts (e))
+				continue;
+			if (e.type == Event::kNoteOnEvent)
+				voices[static_cast<size_t> (e.noteOn.pitch)].push_back (blocks);
+			else if (e.type == Event::kNoteOffEvent)
+			{
+				auto& started = voices[static_cast<size_t> (e.noteOff.pitch)];
+				if (started.empty ())
+					fail (where + describe (e) + " for a pitch with no voice" + heard (list));
+				started.pop_front ();
+			}
+		}
+	}
+
+	std::string soundingSince (long block) const
+	{
+		std::string text;
+		for (size_t pitch = 0; pitch < voices.size (); ++pitch)
+			for (long started : voices[pitch])
+				if (started < block)
+					text += std::to_string (pitch) + " (block " + std::to_string (started) + ") ";
+		return text;
+	}
+
+	void finish ()
+	{
+		// With no release of its own, the application ends what it believes it played at once.
+		for (const auto& [note, count] : believed)
+			for (int i = 0; i < count; ++i)
+			{
+				Quorvanta::Event off;
+				off.type = Quorvanta::MidiEventType::NoteOff;
+				off.beatPosition = -1.0;
+				off.note = note;
+				link ().onReceiveEvent (off);
+			}
+		believed.clear ();
+		// A playing host goes on starting the schedule's notes: it stops, which ends them.
+		transport.setPlaying (false);
+		listRoom = kWholeList;
+		for (int i = 0; i < 3; ++i)
+			block (512, 0);
+		std::string left = soundingSince (std::numeric_limits<long>::max ());
+		if (!left.empty ())
+			fail ("the application has ended what it played at once, still sounding: " + left);
+
+		link ().onServerStatusChange (ServerStatus::Disconnected);
+		for (int i = 0; i < 2; ++i)
+			block (512, 0);
+		left = soundingSince (std::numeric_limits<long>::max ());
+		if (!left.empty ())
+			fail ("the application has gone, still sounding: " + left);
+	}
+
+	IPtr<QuorvantaTesselProcessor> processor;
+	TestHost::Transport transport {kRate, 120.0};
+	IPtr<TestHost::ParameterChanges> bypassOn = owned (new TestHost::ParameterChanges);
+	IPtr<TestHost::ParameterChanges> bypassOff = owned (new TestHost::ParameterChanges);
+	IParameterChanges* pendingBypass = nullptr;
+	size_t listRoom = kWholeList;
+	IPtr<TestHost::EventList> output;
+	std::vector<Event> hostEvents;
+	bool hostEventsInOrder = true;
+	double cycleStart = 0;
+	double cycleEnd = 0;
+
+	std::array<std::deque<long>, 128> voices;
+	// The block in which the module saw the host stop; -1 while it plays. It starts stopped.
+	long stoppedAt = 0;
+	long blocks = 0;
+	long steps = 0;
+	std::map<int32, int> believed;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+	Script script (data, size);
+	Run run;
+	run.play (script);
+	return 0;
+}

@@ -634,7 +634,7 @@ void QuorvantaTesselProcessor::fire (const Quorvanta::Event& event, int32 sample
 	if (entry.kind == Quorvanta::BlockEvents::Kind::NoteOff)
 		unplacedNoteOffs.add (event.note, Quorvanta::NoteSource::Scheduled, 1, std::numeric_limits<uint32>::max ());
 	else
-		droppedEvents.fetch_add (1, std::memory_order_relaxed);
+		++droppedInBlock;
 }
 
 void QuorvantaTesselProcessor::releaseActiveNotes (int32 sampleOffset)
@@ -699,7 +699,8 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 	PassThrough thru (data.inputEvents, outputEvents);
 	// The host's list takes the event by reference: each offer hands it a copy of its own.
 	auto offer = [outputEvents] (Event event) { return outputEvents && outputEvents->addEvent (event) == kResultOk; };
-	uint64 dropped = 0;
+	// Counted once a block: a crowded block drops thousands.
+	uint64 dropped = std::exchange (droppedInBlock, 0);
 	// A release the host has not wholly taken ends, in a later block, every note that sounds
 	// now; what follows it in this block must not start before that or end a note twice.
 	bool releaseRefused = false;

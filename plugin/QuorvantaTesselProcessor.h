@@ -159,6 +159,8 @@ private:
 	int32 lastNumSamples = 0;
 
 	std::atomic<uint64> droppedEvents {0};
+	// Audio thread: the schedule's events this block found no place for.
+	uint64 droppedInBlock = 0;
 	// Guards the peer connection against a disconnect while the server thread sends to it.
 	std::mutex peerMutex;
 };

@@ -42,7 +42,8 @@ stage_asan() {
 stage_fuzz() {
   CC=clang CXX=clang++ configure_and_build build/fuzz -DTESSEL_FUZZ=ON -DTESSEL_SANITIZE=address \
     -DTESSEL_BUILD_BENCH=OFF
-  ctest --test-dir build/fuzz -L fuzz --timeout 600
+  # The two fuzzers side by side, each on a core of its own when there are two.
+  ctest --test-dir build/fuzz -L fuzz -j "$jobs" --timeout 600
 }
 
 # Ends what start_wine and hold_wine_desktop started, once, whether the Windows stage returns or

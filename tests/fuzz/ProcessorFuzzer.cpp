@@ -5,8 +5,9 @@
 //
 // After every block: the list never goes back in time (when the host's own input was in order),
 // the module's offsets lie in the block, the host's own events pass through unchanged and in
-// order when the list took everything, no note off comes for a pitch with no voice, and once the
-// host has stopped and taken a whole block since, no voice from before the stop sounds. At the
+// order when the list took everything, a playing block starts no more of the schedule's events
+// than a block's room holds, no note off comes for a pitch with no voice, and once the host has
+// stopped and taken a whole block since, no voice from before the stop sounds. At the
 // end the application ends every note it believes it played at once and the host takes blocks
 // with room: nothing may sound. Once the application has gone, nothing at all.
 //
@@ -56,12 +57,43 @@ constexpr double kRate = 48000;
 constexpr int32 kMaxBlock = 8192;
 // Room for everything a block can hand over, the host's own events included.
 constexpr size_t kWholeList = 1 << 15;
-// Work per input, so that an input of a few bytes cannot run for seconds.
-constexpr long kMaxBlocks = 3000;
-constexpr long kMaxSteps = 140000;
+// Work per input, so that an input of a few bytes cannot run for long: a step costs one; a block
+// eight, one more for every 16 events the schedule may hold, as it walks them all, and one for
+// every event it hands over.
+constexpr long kMaxWork = 120000;
 constexpr size_t kMaxHostEvents = 1024;
 
 const bool tracing = std::getenv ("PROCESSOR_FUZZER_TRACE") != nullptr;
+
+// Guidance beyond the processor's branches: how many note ons and controller changes of its own
+// the module handed over in one block, in eighths of an octave, so that an input that crowds a
+// block further counts as new and the fuzzer climbs towards the rooms' edges. Counted apart for
+// stopped blocks (the application's events at once), playing ones (the schedule's), and, in a
+// block across the loop's end, for those before the end, with and without more after it. Note
+// offs are left out: one release makes thousands.
+enum class BlockKind
+{
+	Stopped,
+	Playing,
+	BeforeTheLoopEnd,
+	BeforeTheLoopEndWithMoreAfter,
+	kCount
+};
+__attribute__ ((used, section ("__libfuzzer_extra_counters"))) uint8_t
+    crowding[static_cast<size_t> (BlockKind::kCount)][16 * 8];
+
+void countCrowding (size_t n, BlockKind kind)
+{
+	if (n == 0)
+		return;
+	int octave = 0;
+	while ((n >> (octave + 1)) != 0 && octave < 15)
+		++octave;
+	const size_t eighth = octave >= 3 ? (n >> (octave - 3)) & 7 : (n << (3 - octave)) & 7;
+	uint8_t& counter = crowding[static_cast<size_t> (kind)][static_cast<size_t> (octave) * 8 + eighth];
+	if (counter < 255)
+		++counter;
+}
 
 [[noreturn]] void fail (const std::string& what)
 {
@@ -125,10 +157,18 @@ int32 valueOf (uint8_t b)
 	return b < 0xF0 ? (b & 0x7F) : edges[b & 15];
 }
 
-double beatOf (uint8_t b)
+// Mostly a place in the loop the application set, where its end and start are as near as its
+// middle; now and then the edges of a position.
+double beatOf (uint8_t b, double loop)
 {
 	const double edges[] = {std::nan (""), -0.0, HUGE_VAL, 1e300, 8.0, 16.0, 64.0, 1e-300};
-	return b < 0xF8 ? b / 32.0 : edges[b & 7];
+	return b < 0xF8 ? b / 248.0 * loop : edges[b & 7];
+}
+
+// A loop length that is no positive number means no loop; its places are then those of 8 beats.
+double placesOf (double loopLength)
+{
+	return loopLength > 0 && loopLength < 64 ? loopLength : 8.0;
 }
 
 class Run
@@ -188,7 +228,7 @@ private:
 	};
 
 	Quorvanta::Server& link () { return ProcessorProbe::link (*processor); }
-	bool withinBudget () const { return blocks < kMaxBlocks && steps < kMaxSteps; }
+	bool withinBudget () const { return work < kMaxWork; }
 
 	// Activation as a host does it; the link is not started, its handlers are called directly.
 	void activate ()
@@ -199,7 +239,7 @@ private:
 
 	void step (Script& script)
 	{
-		++steps;
+		++work;
 		const auto op = static_cast<Step> (script.byte () % kSteps);
 		if (tracing)
 			std::fprintf (stderr, "step %d at byte %zu\n", static_cast<int> (op), script.position () - 1);
@@ -217,8 +257,12 @@ private:
 				transport.setPlaying (script.byte () & 1);
 				break;
 			case Locate:
-				transport.locateMusic ((script.byte () - 32) / 8.0);
+			{
+				// Into the loop, or anywhere from a pre-roll on.
+				const uint8_t b = script.byte ();
+				transport.locateMusic (b < 0x80 ? b / 128.0 * placesOf (loopLength) : (b - 0x90) / 8.0);
 				break;
+			}
 			case HostLoop:
 			{
 				const uint8_t b = script.byte ();
@@ -265,8 +309,16 @@ private:
 			case Scheduled:
 			case AtOnce:
 			{
-				const uint8_t type = script.byte () % 3;
-				const double beat = op == AtOnce ? -1.0 : beatOf (script.byte ());
+				const uint8_t how = script.byte ();
+				const uint8_t type = how % 3;
+				double beat = op == AtOnce ? -1.0 : beatOf (script.byte (), placesOf (loopLength));
+				// Repeated, half of the schedule's events spread evenly over the loop from there,
+				// as a dense pattern does.
+				if (op == Scheduled && (how & 0x80) && repeats > 1 && std::isfinite (beat))
+				{
+					const double places = placesOf (loopLength);
+					beat = std::fmod (beat + places * static_cast<double> (repetition) / static_cast<double> (repeats), places);
+				}
 				const int32 a = script.byte ();
 				const int32 b = script.byte ();
 				Quorvanta::Event event;
@@ -281,13 +333,14 @@ private:
 			}
 			case Clear:
 				link ().onClearEvents ();
-				believed.clear ();
+				released ();
 				break;
 			case LoopLength:
 			{
 				const double lengths[] = {4.0, 0.25, 0.5, 1.0, 2.0, 3.0, 8.0, 0.1,
 				                          DBL_MAX, 0.0, -1.0, std::nan (""), 1e-9, 16.0, 1.5, 4.0};
-				link ().onLoopLengthChange (lengths[script.byte () & 15]);
+				loopLength = lengths[script.byte () & 15];
+				link ().onLoopLengthChange (loopLength);
 				break;
 			}
 			case DawMode:
@@ -295,7 +348,7 @@ private:
 				const bool on = script.byte () & 1;
 				link ().onDAWModeChange (on);
 				if (!on)
-					believed.clear ();
+					released ();
 				break;
 			}
 			case Reconnect:
@@ -306,7 +359,7 @@ private:
 				link ().onServerStatusChange (end);
 				link ().onServerStatusChange (ServerStatus::Connected);
 				if (end != ServerStatus::Connected)
-					believed.clear ();
+					released ();
 				break;
 			}
 			case Message:
@@ -321,11 +374,16 @@ private:
 				const uint8_t k = script.byte ();
 				const long n = k < 0xC0 ? (k & 0x3F) + 1 : bursts[k & 15];
 				const size_t from = script.position ();
-				for (long i = 0; i < n && withinBudget (); ++i)
+				const long outerRepeats = repeats;
+				const long outerRepetition = repetition;
+				repeats = n;
+				for (repetition = 0; repetition < n && withinBudget (); ++repetition)
 				{
 					script.seek (from);
 					step (script);
 				}
+				repeats = outerRepeats;
+				repetition = outerRepetition;
 				break;
 			}
 			case kSteps:
@@ -371,6 +429,8 @@ private:
 	void send (const Quorvanta::Event& event)
 	{
 		link ().onReceiveEvent (event);
+		if (!(event.beatPosition < 0))
+			++scheduled;
 		// The link drops a note whose number or velocity is no MIDI value.
 		const auto midi = [] (int32 v) { return v >= 0 && v <= 127; };
 		if (!(event.beatPosition < 0) || !midi (event.note) || !midi (event.velocity))
@@ -385,8 +445,16 @@ private:
 		}
 	}
 
+	// A release the application asked for: the schedule is empty, and nothing it played sounds.
+	void released ()
+	{
+		believed.clear ();
+		scheduled = 0;
+	}
+
 	void block (int32 numSamples, uint8_t flags)
 	{
+		work += 8 + std::min (scheduled, 65536L) / 16;
 		const uint8_t shape = flags & 15;
 		const bool withContext = shape != 1;
 		const bool withList = shape != 2;
@@ -418,6 +486,16 @@ private:
 		output->clear ();
 		const size_t refusedBefore = output->refused ();
 
+		// Where the host reaches the loop's end in this block, as the application set it.
+		double loopEndAt = -1;
+		if (withContext && transport.playing () && loopLength > 0 && loopLength < DBL_MAX && context.tempo > 0)
+		{
+			const double beatsToEnd = loopLength - std::fmod (context.projectTimeMusic, loopLength);
+			const double samplesToEnd = beatsToEnd / (context.tempo / 60) * kRate;
+			if (samplesToEnd <= numSamples)
+				loopEndAt = samplesToEnd;
+		}
+
 		ProcessData data {};
 		data.processMode = kRealtime;
 		data.symbolicSampleSize = kSample32;
@@ -440,19 +518,17 @@ private:
 		}
 
 		const bool tookAll = withList && output->refused () == refusedBefore;
+		work += static_cast<long> (output->events ().size ());
 		if (tracing)
 			std::fprintf (stderr, "block %ld: %d samples%s%s%s, %s at %g%s\n", blocks, numSamples,
 			              withContext ? "" : ", no context", withList ? "" : ", no list", tookAll ? "" : ", refused some",
 			              transport.playing () ? "playing" : "stopped", context.projectTimeMusic,
 			              heard (output->events ()).c_str ());
 		check (output->events (), withInput && withList ? input->events () : std::vector<Event> {}, numSamples,
-		       tookAll, hostEventsInOrder);
-		if (stoppedAt >= 0 && withContext && tookAll)
-		{
-			const std::string left = soundingSince (stoppedAt);
-			if (!left.empty ())
-				fail ("stopped since block " + std::to_string (stoppedAt) + ", still sounding: " + left + heard (output->events ()));
-		}
+		       tookAll, hostEventsInOrder, loopEndAt);
+		if (stoppedAt >= 0 && withContext && tookAll && soundsFrom (stoppedAt))
+			fail ("stopped since block " + std::to_string (stoppedAt) + ", still sounding: " + soundingSince (stoppedAt) +
+			      heard (output->events ()));
 		hostEvents.clear ();
 		hostEventsInOrder = true;
 		++blocks;
@@ -467,13 +543,15 @@ private:
 	}
 
 	void check (const std::vector<Event>& list, const std::vector<Event>& input, int32 numSamples, bool tookAll,
-	            bool inputInOrder)
+	            bool inputInOrder, double loopEndAt)
 	{
-		const std::string where = "block " + std::to_string (blocks) + ": ";
+		const auto where = [this] { return "block " + std::to_string (blocks) + ": "; };
+		size_t started = 0;
+		size_t startedAfterTheLoopEnd = 0;
 		if (inputInOrder)
 			for (size_t i = 1; i < list.size (); ++i)
 				if (list[i].sampleOffset < list[i - 1].sampleOffset)
-					fail (where + "the list goes back in time" + heard (list));
+					fail (where () + "the list goes back in time" + heard (list));
 		std::vector<Event> passed;
 		for (const Event& e : list)
 		{
@@ -482,12 +560,29 @@ private:
 				passed.push_back (e);
 				continue;
 			}
+			if (e.type != Event::kNoteOffEvent)
+			{
+				++started;
+				if (loopEndAt >= 0 && e.sampleOffset >= loopEndAt)
+					++startedAfterTheLoopEnd;
+			}
 			if (e.busIndex != 0 || e.sampleOffset < 0 || e.sampleOffset > std::max (numSamples - 1, 0))
-				fail (where + describe (e) + " lies outside the block's bus or samples" + heard (list));
+				fail (where () + describe (e) + " lies outside the block's bus or samples" + heard (list));
 			if ((e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent) &&
 			    (e.noteOn.pitch < 0 || e.noteOn.pitch > 127))
-				fail (where + describe (e) + " is no MIDI pitch" + heard (list));
+				fail (where () + describe (e) + " is no MIDI pitch" + heard (list));
 		}
+		if (loopEndAt >= 0)
+			countCrowding (started - startedAfterTheLoopEnd, startedAfterTheLoopEnd > 0
+			                                                     ? BlockKind::BeforeTheLoopEndWithMoreAfter
+			                                                     : BlockKind::BeforeTheLoopEnd);
+		else
+			countCrowding (started, transport.playing () ? BlockKind::Playing : BlockKind::Stopped);
+		// While the host plays, the application starts nothing at once: what starts is the
+		// schedule's, which a block places no more of than its room holds.
+		if (transport.playing () && started > QuorvantaTesselProcessor::kMaxQueuedEvents)
+			fail (where () + std::to_string (started) + " of the schedule's events in one block, more than its room" +
+			      heard (list));
 		if (tookAll)
 		{
 			bool same = passed.size () == input.size ();
@@ -495,7 +590,7 @@ private:
 				same = passed[i].busIndex == input[i].busIndex && passed[i].sampleOffset == input[i].sampleOffset &&
 				       passed[i].type == input[i].type && passed[i].noteOn.noteId == input[i].noteOn.noteId;
 			if (!same)
-				fail (where + "the host's own events did not pass through as they came" + heard (list));
+				fail (where () + "the host's own events did not pass through as they came" + heard (list));
 		}
 
 		std::vector<Event> inTime (list);
@@ -511,10 +606,19 @@ private:
 			{
 				auto& started = voices[static_cast<size_t> (e.noteOff.pitch)];
 				if (started.empty ())
-					fail (where + describe (e) + " for a pitch with no voice" + heard (list));
+					fail (where () + describe (e) + " for a pitch with no voice" + heard (list));
 				started.pop_front ();
 			}
 		}
+	}
+
+	// Whether a voice started before the block still sounds: each pitch's oldest is at its front.
+	bool soundsFrom (long block) const
+	{
+		for (const auto& started : voices)
+			if (!started.empty () && started.front () < block)
+				return true;
+		return false;
 	}
 
 	std::string soundingSince (long block) const
@@ -566,6 +670,8 @@ private:
 	IPtr<TestHost::EventList> output;
 	std::vector<Event> hostEvents;
 	bool hostEventsInOrder = true;
+	// What the application last sent as its loop length.
+	double loopLength = 0;
 	double cycleStart = 0;
 	double cycleEnd = 0;
 
@@ -573,7 +679,12 @@ private:
 	// The block in which the module saw the host stop; -1 while it plays. It starts stopped.
 	long stoppedAt = 0;
 	long blocks = 0;
-	long steps = 0;
+	long work = 0;
+	// The innermost repeat running, and which of its repetitions this is.
+	long repeats = 0;
+	long repetition = 0;
+	// What the schedule may hold: what the application scheduled since it last cleared.
+	long scheduled = 0;
 	std::map<int32, int> believed;
 };
 

@@ -16,6 +16,8 @@
 
 #include "plugin/QuorvantaTesselProcessor.h"
 
+#include "HostModel.h"
+
 #include "host/eventlist.h"
 #include "host/parameterchanges.h"
 #include "host/transport.h"
@@ -23,15 +25,12 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
 #include <algorithm>
-#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -99,26 +98,6 @@ void countCrowding (size_t n, BlockKind kind)
 {
 	std::fprintf (stderr, "host model: %s\n", what.c_str ());
 	std::abort ();
-}
-
-std::string describe (const Event& e)
-{
-	std::string text;
-	switch (e.type)
-	{
-		case Event::kNoteOnEvent:
-			text = "on" + std::to_string (e.noteOn.pitch);
-			break;
-		case Event::kNoteOffEvent:
-			text = "off" + std::to_string (e.noteOff.pitch);
-			break;
-		case Event::kLegacyMIDICCOutEvent:
-			text = "cc" + std::to_string (e.midiCCOut.controlNumber);
-			break;
-		default:
-			text = "type" + std::to_string (e.type);
-	}
-	return text + "@" + std::to_string (e.sampleOffset) + ((e.flags & Event::kIsLive) ? "/host" : "");
 }
 
 // The host's own events carry kIsLive; the module's never do.
@@ -526,9 +505,9 @@ private:
 			              heard (output->events ()).c_str ());
 		check (output->events (), withInput && withList ? input->events () : std::vector<Event> {}, numSamples,
 		       tookAll, hostEventsInOrder, loopEndAt);
-		if (stoppedAt >= 0 && withContext && tookAll && soundsFrom (stoppedAt))
-			fail ("stopped since block " + std::to_string (stoppedAt) + ", still sounding: " + soundingSince (stoppedAt) +
-			      heard (output->events ()));
+		if (stoppedAt >= 0 && withContext && tookAll && model.soundsSince (stoppedAt))
+			fail ("stopped since block " + std::to_string (stoppedAt) + ", still sounding: " +
+			      model.soundingSince (stoppedAt) + heard (output->events ()));
 		hostEvents.clear ();
 		hostEventsInOrder = true;
 		++blocks;
@@ -538,7 +517,7 @@ private:
 	{
 		std::string text = "\n  block heard:";
 		for (const Event& e : list)
-			text += " " + describe (e);
+			text += " " + tessel::describe (e);
 		return text;
 	}
 
@@ -548,10 +527,6 @@ private:
 		const auto where = [this] { return "block " + std::to_string (blocks) + ": "; };
 		size_t started = 0;
 		size_t startedAfterTheLoopEnd = 0;
-		if (inputInOrder)
-			for (size_t i = 1; i < list.size (); ++i)
-				if (list[i].sampleOffset < list[i - 1].sampleOffset)
-					fail (where () + "the list goes back in time" + heard (list));
 		std::vector<Event> passed;
 		for (const Event& e : list)
 		{
@@ -567,10 +542,10 @@ private:
 					++startedAfterTheLoopEnd;
 			}
 			if (e.busIndex != 0 || e.sampleOffset < 0 || e.sampleOffset > std::max (numSamples - 1, 0))
-				fail (where () + describe (e) + " lies outside the block's bus or samples" + heard (list));
+				fail (where () + tessel::describe (e) + " lies outside the block's bus or samples" + heard (list));
 			if ((e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent) &&
 			    (e.noteOn.pitch < 0 || e.noteOn.pitch > 127))
-				fail (where () + describe (e) + " is no MIDI pitch" + heard (list));
+				fail (where () + tessel::describe (e) + " is no MIDI pitch" + heard (list));
 		}
 		if (loopEndAt >= 0)
 			countCrowding (started - startedAfterTheLoopEnd, startedAfterTheLoopEnd > 0
@@ -593,42 +568,9 @@ private:
 				fail (where () + "the host's own events did not pass through as they came" + heard (list));
 		}
 
-		std::vector<Event> inTime (list);
-		std::stable_sort (inTime.begin (), inTime.end (),
-		                  [] (const Event& a, const Event& b) { return a.sampleOffset < b.sampleOffset; });
-		for (const Event& e : inTime)
-		{
-			if (isHosts (e))
-				continue;
-			if (e.type == Event::kNoteOnEvent)
-				voices[static_cast<size_t> (e.noteOn.pitch)].push_back (blocks);
-			else if (e.type == Event::kNoteOffEvent)
-			{
-				auto& started = voices[static_cast<size_t> (e.noteOff.pitch)];
-				if (started.empty ())
-					fail (where () + describe (e) + " for a pitch with no voice" + heard (list));
-				started.pop_front ();
-			}
-		}
-	}
-
-	// Whether a voice started before the block still sounds: each pitch's oldest is at its front.
-	bool soundsFrom (long block) const
-	{
-		for (const auto& started : voices)
-			if (!started.empty () && started.front () < block)
-				return true;
-		return false;
-	}
-
-	std::string soundingSince (long block) const
-	{
-		std::string text;
-		for (size_t pitch = 0; pitch < voices.size (); ++pitch)
-			for (long started : voices[pitch])
-				if (started < block)
-					text += std::to_string (pitch) + " (block " + std::to_string (started) + ") ";
-		return text;
+		const std::string fault = model.play (list, blocks, inputInOrder);
+		if (!fault.empty ())
+			fail (where () + fault + heard (list));
 	}
 
 	void finish ()
@@ -649,16 +591,14 @@ private:
 		listRoom = kWholeList;
 		for (int i = 0; i < 3; ++i)
 			block (512, 0);
-		std::string left = soundingSince (std::numeric_limits<long>::max ());
-		if (!left.empty ())
-			fail ("the application has ended what it played at once, still sounding: " + left);
+		if (!model.sounding ().empty ())
+			fail ("the application has ended what it played at once, still sounding: " + model.sounding ());
 
 		link ().onServerStatusChange (ServerStatus::Disconnected);
 		for (int i = 0; i < 2; ++i)
 			block (512, 0);
-		left = soundingSince (std::numeric_limits<long>::max ());
-		if (!left.empty ())
-			fail ("the application has gone, still sounding: " + left);
+		if (!model.sounding ().empty ())
+			fail ("the application has gone, still sounding: " + model.sounding ());
 	}
 
 	IPtr<QuorvantaTesselProcessor> processor;
@@ -675,7 +615,7 @@ private:
 	double cycleStart = 0;
 	double cycleEnd = 0;
 
-	std::array<std::deque<long>, 128> voices;
+	tessel::HostModel model;
 	// The block in which the module saw the host stop; -1 while it plays. It starts stopped.
 	long stoppedAt = 0;
 	long blocks = 0;

@@ -1,8 +1,9 @@
 // A host that plays each block's output list in time order, as hosts and synths commonly sort
-// it, and keeps one voice per note on of the module's (bus 0), ended oldest first per pitch.
+// it, and keeps one voice per note on of the module's (bus 0), ended oldest first per pitch. The
+// host's own events that it flags as played live pass through and are no voices of the module's.
 #pragma once
 
-#include "Tessel.h"
+#include "EventText.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 
@@ -19,18 +20,20 @@ class HostModel
 {
 public:
 	/** Plays one block's list, counted as block number `block`. Empty when the list is fine;
-	    otherwise what is wrong with it. */
-	std::string play (const std::vector<Steinberg::Vst::Event>& list, long block)
+	    otherwise what is wrong with it. Its time order is checked unless the host's own input
+	    came out of order. */
+	std::string play (const std::vector<Steinberg::Vst::Event>& list, long block, bool inputInOrder = true)
 	{
-		for (size_t i = 1; i < list.size (); ++i)
-			if (list[i].sampleOffset < list[i - 1].sampleOffset)
-				return "the list goes back in time: " + describe (list[i - 1]) + " before " + describe (list[i]);
+		if (inputInOrder)
+			for (size_t i = 1; i < list.size (); ++i)
+				if (list[i].sampleOffset < list[i - 1].sampleOffset)
+					return "the list goes back in time: " + describe (list[i - 1]) + " before " + describe (list[i]);
 		std::vector<Steinberg::Vst::Event> inTime (list);
 		std::stable_sort (inTime.begin (), inTime.end (),
 		                  [] (const auto& a, const auto& b) { return a.sampleOffset < b.sampleOffset; });
 		for (const auto& e : inTime)
 		{
-			if (e.busIndex != 0)
+			if (e.busIndex != 0 || (e.flags & Steinberg::Vst::Event::kIsLive))
 				continue;
 			if (e.type == Steinberg::Vst::Event::kNoteOnEvent)
 				voices.at (static_cast<size_t> (e.noteOn.pitch)).push_back (block);
@@ -45,6 +48,15 @@ public:
 		return {};
 	}
 
+	/** Whether a voice that started before block `block` still sounds. */
+	bool soundsSince (long block) const
+	{
+		// Each pitch's oldest voice is at its front.
+		for (const auto& started : voices)
+			if (!started.empty () && started.front () < block)
+				return true;
+		return false;
+	}
 	/** Voices that started before block `block` and still sound, as "72 (block 40) ...". */
 	std::string soundingSince (long block) const
 	{

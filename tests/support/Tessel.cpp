@@ -157,29 +157,6 @@ void Tessel::playFrom (double beat)
 	transport.setPlaying (true);
 }
 
-std::string describe (const Event& e)
-{
-	std::string text;
-	switch (e.type)
-	{
-		case Event::kNoteOnEvent:
-			text = "on" + std::to_string (e.noteOn.pitch);
-			break;
-		case Event::kNoteOffEvent:
-			text = "off" + std::to_string (e.noteOff.pitch);
-			break;
-		case Event::kLegacyMIDICCOutEvent:
-			text = "cc" + std::to_string (e.midiCCOut.controlNumber) + "=" + std::to_string (e.midiCCOut.value);
-			break;
-		default:
-			text = "type" + std::to_string (e.type);
-	}
-	text += "@" + std::to_string (e.sampleOffset);
-	if (e.busIndex != 0)
-		text += "/bus" + std::to_string (e.busIndex);
-	return text;
-}
-
 std::string Tessel::output () const
 {
 	std::string text;

@@ -8,6 +8,7 @@
 #include "host/transport.h"
 
 #include "../link/TestPeer.h"
+#include "EventText.h"
 
 #include <chrono>
 #include <memory>
@@ -58,7 +59,5 @@ private:
 	std::unique_ptr<TestHost::HostContext> hostContext;
 	std::unique_ptr<TestHost::PluginInstance> instance;
 };
-
-std::string describe (const Steinberg::Vst::Event& event);
 
 } // namespace tessel

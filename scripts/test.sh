@@ -28,8 +28,9 @@ stage_native() {
 
 stage_tsan() {
   configure_and_build build/tsan -DTESSEL_SANITIZE=thread -DTESSEL_BUILD_BENCH=OFF
-  # ASLR off: some kernels map memory where ThreadSanitizer does not expect it.
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
+  # ASLR off: some kernels map memory where ThreadSanitizer does not expect it. The longest
+  # history, so that a report's earlier access keeps its stack and the suppressions can match it.
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 history_size=7 suppressions=$root/tests/tsan.supp" \
     setarch "$(uname -m)" -R ctest --test-dir build/tsan -j "$jobs" -LE real-host --timeout 900
 }
 

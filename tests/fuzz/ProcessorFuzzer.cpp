@@ -7,8 +7,8 @@
 // the module's offsets lie in the block, the host's own events pass through unchanged and in
 // order when the list took everything, a playing block starts no more of the schedule's events
 // than a block's room holds, no note off comes for a pitch with no voice, and once the host has
-// stopped and taken a whole block since, no voice from before the stop sounds. At the
-// end the application ends every note it believes it played at once and the host takes blocks
+// stopped and taken a whole block since, no voice from before the stop sounds. At the end the
+// application ends every note it believes it played at once and the host, stopped, takes blocks
 // with room: nothing may sound. Once the application has gone, nothing at all.
 //
 // A failure prints what the host heard and aborts, so that the input is kept as a crash. With
@@ -63,6 +63,11 @@ constexpr long kMaxWork = 120000;
 constexpr size_t kMaxHostEvents = 1024;
 
 const bool tracing = std::getenv ("PROCESSOR_FUZZER_TRACE") != nullptr;
+
+// Bursts land on the edges of rooms sized in powers of two as often as beside them.
+constexpr long kRepeats[] = {127,  128,  129,  255,  256,   257,   4095,  4096,
+                             4097, 4224, 8192, 8193, 16384, 65535, 65536, 65537};
+constexpr long kBursts[] = {2, 16, 128, 4095, 4096, 4097, 8193, 65537};
 
 // Guidance beyond the processor's branches: how many note ons and controller changes of its own
 // the module handed over in one block, in eighths of an octave, so that an input that crowds a
@@ -136,8 +141,8 @@ int32 valueOf (uint8_t b)
 	return b < 0xF0 ? (b & 0x7F) : edges[b & 15];
 }
 
-// Mostly a place in the loop the application set, where its end and start are as near as its
-// middle; now and then the edges of a position.
+// Mostly a place in the loop the application set, so that its end is as near as its middle; now
+// and then the edges of a position.
 double beatOf (uint8_t b, double loop)
 {
 	const double edges[] = {std::nan (""), -0.0, HUGE_VAL, 1e300, 8.0, 16.0, 64.0, 1e-300};
@@ -288,26 +293,33 @@ private:
 			case Scheduled:
 			case AtOnce:
 			{
+				// The type in the low bits, whether to spread in the next, and how many to send at
+				// once in the high four: mostly one, now and then a burst.
 				const uint8_t how = script.byte ();
-				const uint8_t type = how % 3;
-				double beat = op == AtOnce ? -1.0 : beatOf (script.byte (), placesOf (loopLength));
-				// Repeated, half of the schedule's events spread evenly over the loop from there,
-				// as a dense pattern does.
-				if (op == Scheduled && (how & 0x80) && repeats > 1 && std::isfinite (beat))
-				{
-					const double places = placesOf (loopLength);
-					beat = std::fmod (beat + places * static_cast<double> (repetition) / static_cast<double> (repeats), places);
-				}
+				const auto type = static_cast<Quorvanta::MidiEventType> ((how & 3) % 3);
+				const bool spread = op == Scheduled && (how & 4);
+				const long count = (how >> 4) < 8 ? 1 : kBursts[(how >> 4) & 7];
+				const double from = op == AtOnce ? -1.0 : beatOf (script.byte (), placesOf (loopLength));
 				const int32 a = script.byte ();
 				const int32 b = script.byte ();
 				Quorvanta::Event event;
-				event.type = static_cast<Quorvanta::MidiEventType> (type);
-				event.beatPosition = beat;
+				event.type = type;
 				event.note = pitchOf (static_cast<uint8_t> (a));
 				event.velocity = valueOf (static_cast<uint8_t> (b));
 				event.controller = valueOf (static_cast<uint8_t> (a));
 				event.value = event.velocity;
-				send (event);
+				// A burst, or a repeat, spread evenly over the loop from there, as a dense pattern.
+				const long share = count > 1 ? count : repeats;
+				for (long i = 0; i < count && withinBudget (); ++i)
+				{
+					const long place = count > 1 ? i : repetition;
+					const double places = placesOf (loopLength);
+					event.beatPosition = spread && share > 1 && std::isfinite (from)
+					                         ? std::fmod (from + places * static_cast<double> (place) / static_cast<double> (share), places)
+					                         : from;
+					send (event);
+					++work;
+				}
 				break;
 			}
 			case Clear:
@@ -346,12 +358,9 @@ private:
 				break;
 			case Repeat:
 			{
-				// The next step, n times: a burst of thousands costs a byte, and lands on the
-				// edges of rooms sized in powers of two as often as beside them.
-				static constexpr long bursts[] = {127,  128,  129,   255,   256,   257,   4095,  4096,
-				                                  4097, 4224, 8192,  8193,  16384, 65535, 65536, 65537};
+				// The next step, n times: a burst of thousands costs a byte.
 				const uint8_t k = script.byte ();
-				const long n = k < 0xC0 ? (k & 0x3F) + 1 : bursts[k & 15];
+				const long n = k < 0xC0 ? (k & 0x3F) + 1 : kRepeats[k & 15];
 				const size_t from = script.position ();
 				const long outerRepeats = repeats;
 				const long outerRepetition = repetition;

@@ -173,7 +173,7 @@ private:
 		}
 		else if (what < 910)
 			peer.send (tessel::frame ({0x08, static_cast<unsigned char> (chance (0.7))}));
-		else if (what < 916)
+		else if (what < 911)
 		{
 			// More events to be played at once than the queue holds, a note among them.
 			const int note = pitch ();
@@ -183,7 +183,7 @@ private:
 			append (burst, tessel::frame (midiEventBody (-1.0, 0x80, note, 0)));
 			peer.send (burst);
 		}
-		else if (what < 918)
+		else if (what < 912)
 		{
 			// More of the schedule's events at one beat than a block has room for.
 			const double beat = uniform (0.0, loopLength);
@@ -192,7 +192,7 @@ private:
 				append (burst, tessel::frame (midiEventBody (beat, 0xB0, 1, i % 128)));
 			peer.send (burst);
 		}
-		else if (what < 922)
+		else if (what < 916)
 		{
 			// Gone, and back once the link has seen it go.
 			const size_t before = statusReports ();

@@ -108,8 +108,22 @@ public:
 	    samples, without a comparison to mispredict. */
 	void sortByTime ()
 	{
+		if (entries.size () > 1)
+			sortAtLeastTwo ();
+	}
+	/** The i-th entry in the order sortByTime made. */
+	const Entry& inTimeOrder (std::size_t i) const
+	{
+		return entries.size () < 2 ? entries[i] : entries[static_cast<std::uint32_t> (order[i])];
+	}
+
+private:
+	void sortAtLeastTwo ()
+	{
 		const std::size_t count = entries.size ();
-		order.resize (count);
+		// Grown within the reserved places, never shrunk: a block touches no more than it uses.
+		if (order.size () < count)
+			order.resize (count);
 		bool inOrder = true;
 		std::uint64_t differing = 0;
 		for (std::size_t i = 0; i < count; ++i)
@@ -121,7 +135,8 @@ public:
 		}
 		if (inOrder)
 			return;
-		scratch.resize (count);
+		if (scratch.size () < count)
+			scratch.resize (count);
 		for (int shift = 32; shift < 64; shift += 8)
 		{
 			if (((differing >> shift) & 0xFF) == 0)
@@ -137,10 +152,7 @@ public:
 			order.swap (scratch);
 		}
 	}
-	/** The i-th entry in the order sortByTime made. */
-	const Entry& inTimeOrder (std::size_t i) const { return entries[static_cast<std::uint32_t> (order[i])]; }
 
-private:
 	// The offset, made unsigned in its order, above the place in the queue.
 	std::uint64_t keyOf (std::size_t i) const
 	{

@@ -464,6 +464,8 @@ bool QuorvantaTesselProcessor::takeEventsPlayedAtOnce (bool startsNothing, bool 
 	bool released = false;
 	// Held for copies only: the server thread holds it for one append.
 	std::lock_guard<std::mutex> lock (eventQueueMutex);
+	if (eventsAtOnce.empty () && !releaseAllPending && lateNoteOffs.empty ())
+		return false;
 	for (;;)
 	{
 		if (releaseAllPending && releaseAfter == 0)
@@ -764,7 +766,8 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 	eventQueue.clear ();
 	if (releaseRefused)
 		releaseKept = true;
-	keepForNextBlock ();
+	if (releaseKept || !keptNoteOffs.empty () || !unplacedNoteOffs.empty ())
+		keepForNextBlock ();
 	if (dropped > 0)
 		droppedEvents.fetch_add (dropped, std::memory_order_relaxed);
 }

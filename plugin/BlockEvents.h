@@ -88,6 +88,7 @@ public:
 			return false;
 		++used;
 		entries.push_back (entry);
+		++count;
 		return true;
 	}
 	bool hasRoom (Room room) const
@@ -95,10 +96,11 @@ public:
 		return placesUsed[static_cast<std::size_t> (room)] < rooms[static_cast<std::size_t> (room)];
 	}
 
-	std::size_t size () const { return entries.size (); }
+	std::size_t size () const { return count; }
 	void clear ()
 	{
 		entries.clear ();
+		count = 0;
 		placesUsed = {};
 	}
 
@@ -108,19 +110,18 @@ public:
 	    samples, without a comparison to mispredict. */
 	void sortByTime ()
 	{
-		if (entries.size () > 1)
+		if (count > 1)
 			sortAtLeastTwo ();
 	}
 	/** The i-th entry in the order sortByTime made. */
 	const Entry& inTimeOrder (std::size_t i) const
 	{
-		return entries.size () < 2 ? entries[i] : entries[static_cast<std::uint32_t> (order[i])];
+		return count < 2 ? entries[i] : entries[static_cast<std::uint32_t> (order[i])];
 	}
 
 private:
 	void sortAtLeastTwo ()
 	{
-		const std::size_t count = entries.size ();
 		// Grown within the reserved places, never shrunk: a block touches no more than it uses.
 		if (order.size () < count)
 			order.resize (count);
@@ -163,6 +164,7 @@ private:
 	Rooms rooms;
 	Rooms placesUsed {};
 	std::vector<Entry> entries;
+	std::size_t count = 0; // entries.size (), without a division by an entry's size
 	std::vector<std::uint64_t> order;
 	std::vector<std::uint64_t> scratch;
 };

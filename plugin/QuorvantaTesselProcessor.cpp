@@ -738,7 +738,8 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 						break;
 					activeNotes.removeOldestOf (pitch, entry.source);
 					// A note off kept earlier in the block may now find fewer notes to end.
-					keptNoteOffs.limit (pitch, entry.source, activeNotes.countOf (pitch, entry.source));
+					if (!keptNoteOffs.empty ())
+						keptNoteOffs.limit (pitch, entry.source, activeNotes.countOf (pitch, entry.source));
 				}
 				// What is kept is bounded by the notes that sound, not by what the host refused.
 				if (left > 0)

@@ -23,19 +23,18 @@ class ActiveNotes
 {
 public:
 	/** Room for capacity notes, so that add never allocates. Before processing starts; only the
-	    first call allocates, so that calling it again forgets no note. The pool is reserved, not
-	    filled: a node is made where it is first needed, within that room. */
+	    first call allocates, so that calling it again forgets no note. The pool is zeroed here,
+	    so that the audio thread never takes a page fault on it either. */
 	void reserve (std::size_t capacity)
 	{
-		if (room > 0)
+		if (!nodes.empty ())
 			return;
-		room = std::min<std::size_t> (capacity, kNone);
-		nodes.reserve (room);
+		nodes.resize (std::min<std::size_t> (capacity, kNone));
 	}
 
 	std::size_t size () const { return count; }
 	bool empty () const { return count == 0; }
-	bool full () const { return count >= room; }
+	bool full () const { return count >= nodes.size (); }
 	bool sounds (std::int32_t pitch, NoteSource source) const
 	{
 		return isPitch (pitch) && byPitch[index (pitch, source)].oldest != kNone;
@@ -51,19 +50,13 @@ public:
 	{
 		if (full () || !isPitch (pitch))
 			return false;
-		const Node node {index (pitch, source), newest, kNone, kNone};
+		// A node ended earlier, else the first never used: all below `fresh` sound or are free.
 		std::uint32_t n = free;
 		if (n != kNone)
-		{
 			free = nodes[n].next;
-			nodes[n] = node;
-		}
 		else
-		{
-			// Within the reserved room: no allocation.
-			n = static_cast<std::uint32_t> (nodes.size ());
-			nodes.push_back (node);
-		}
+			n = fresh++;
+		nodes[n] = Node {index (pitch, source), newest, kNone, kNone};
 		if (newest != kNone)
 			nodes[newest].next = n;
 		else
@@ -146,8 +139,8 @@ private:
 	std::array<Fifo, 256> byPitch {};
 	std::uint32_t oldest = kNone;
 	std::uint32_t newest = kNone;
-	std::size_t room = 0;
 	std::uint32_t free = kNone; // nodes ended and free again
+	std::uint32_t fresh = 0;
 	std::size_t count = 0;
 };
 

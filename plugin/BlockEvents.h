@@ -68,16 +68,14 @@ public:
 		return {event, 1, kindOf (event), source};
 	}
 
-	/** Reserves as many places as the rooms hold together, so that entries within their rooms
+	/** Allocates as many places as the rooms hold together, so that entries within their rooms
 	    never allocate. */
-	explicit BlockEvents (const Rooms& rooms) : rooms (rooms)
+	explicit BlockEvents (const Rooms& rooms)
+	: rooms (rooms), order (placesIn (rooms)), scratch (order.size ())
 	{
-		std::size_t places = 0;
-		for (std::size_t room : rooms)
-			places += room;
-		entries.reserve (places);
-		order.reserve (places);
-		scratch.reserve (places);
+		// Written once here, so that the audio thread never takes a page fault on them.
+		entries.resize (order.size ());
+		entries.clear ();
 	}
 
 	/** False, and nothing queued, when the room has no place left. */
@@ -122,9 +120,6 @@ public:
 private:
 	void sortAtLeastTwo ()
 	{
-		// Grown within the reserved places, never shrunk: a block touches no more than it uses.
-		if (order.size () < count)
-			order.resize (count);
 		bool inOrder = true;
 		std::uint64_t differing = 0;
 		for (std::size_t i = 0; i < count; ++i)
@@ -136,8 +131,6 @@ private:
 		}
 		if (inOrder)
 			return;
-		if (scratch.size () < count)
-			scratch.resize (count);
 		for (int shift = 32; shift < 64; shift += 8)
 		{
 			if (((differing >> shift) & 0xFF) == 0)
@@ -152,6 +145,14 @@ private:
 				scratch[starts[(order[i] >> shift) & 0xFF]++] = order[i];
 			order.swap (scratch);
 		}
+	}
+
+	static std::size_t placesIn (const Rooms& rooms)
+	{
+		std::size_t places = 0;
+		for (std::size_t room : rooms)
+			places += room;
+		return places;
 	}
 
 	// The offset, made unsigned in its order, above the place in the queue.

@@ -11,24 +11,19 @@ template <typename T>
 class RingQueue
 {
 public:
-	// Reserved, not filled: the first lap makes each slot where it is first written.
-	explicit RingQueue (std::size_t capacity) : room (capacity) { slots.reserve (capacity); }
+	explicit RingQueue (std::size_t capacity) : slots (capacity) {}
 
-	std::size_t capacity () const { return room; }
+	std::size_t capacity () const { return slots.size (); }
 	std::size_t size () const { return count; }
 	bool empty () const { return count == 0; }
-	bool full () const { return count >= room; }
+	bool full () const { return count >= slots.size (); }
 
 	/** False, and nothing queued, when the queue is full. */
 	bool push (const T& value)
 	{
 		if (full ())
 			return false;
-		const std::size_t at = (head + count) % room;
-		if (at < slots.size ())
-			slots[at] = value;
-		else
-			slots.push_back (value);
+		slots[(head + count) % slots.size ()] = value;
 		++count;
 		return true;
 	}
@@ -38,12 +33,11 @@ public:
 
 	void pop ()
 	{
-		head = (head + 1) % room;
+		head = (head + 1) % slots.size ();
 		--count;
 	}
 
 private:
-	std::size_t room;
 	std::vector<T> slots;
 	std::size_t head = 0;
 	std::size_t count = 0;

@@ -699,8 +699,9 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 	using Kind = Quorvanta::BlockEvents::Kind;
 	IEventList* const outputEvents = data.outputEvents;
 	PassThrough thru (data.inputEvents, outputEvents);
-	// The host's list takes the event by reference: each offer hands it a copy of its own.
-	auto offer = [outputEvents] (Event event) { return outputEvents && outputEvents->addEvent (event) == kResultOk; };
+	// The host's list takes the event by reference: each offer hands it a fresh copy, so that
+	// nothing a host may have changed is offered again.
+	auto offer = [outputEvents] (Event& event) { return outputEvents && outputEvents->addEvent (event) == kResultOk; };
 	// Counted once a block: a crowded block drops thousands.
 	uint64 dropped = std::exchange (droppedInBlock, 0);
 	// A release the host has not wholly taken ends, in a later block, every note that sounds
@@ -712,15 +713,16 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 	{
 		const Quorvanta::BlockEvents::Entry& entry = eventQueue.inTimeOrder (i);
 		thru.upTo (entry.event.sampleOffset);
+		Event event = entry.event;
 		switch (entry.kind)
 		{
 			case Kind::Once:
-				if (!offer (entry.event))
+				if (!offer (event))
 					++dropped;
 				break;
 			case Kind::NoteOn:
 				// Offered only when it can be ended later; refused, it never sounded.
-				if (!releaseRefused && !activeNotes.full () && offer (entry.event))
+				if (!releaseRefused && !activeNotes.full () && offer (event))
 					activeNotes.add (entry.event.noteOn.pitch, entry.source);
 				else
 					++dropped;
@@ -734,7 +736,8 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 				uint32 left = entry.count;
 				for (; left > 0 && activeNotes.sounds (pitch, entry.source); --left)
 				{
-					if (!offer (entry.event))
+					event = entry.event;
+					if (!offer (event))
 						break;
 					activeNotes.removeOldestOf (pitch, entry.source);
 					// A note off kept earlier in the block may now find fewer notes to end.
@@ -750,11 +753,11 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 			{
 				if (releaseRefused)
 					break;
-				Event noteOff = entry.event;
 				while (!activeNotes.empty ())
 				{
-					noteOff.noteOff.pitch = static_cast<int16> (activeNotes.oldestPitch ());
-					if (!offer (noteOff))
+					event = entry.event;
+					event.noteOff.pitch = static_cast<int16> (activeNotes.oldestPitch ());
+					if (!offer (event))
 						break;
 					activeNotes.removeOldest ();
 				}

@@ -713,15 +713,17 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 	{
 		const Quorvanta::BlockEvents::Entry& entry = eventQueue.inTimeOrder (i);
 		thru.upTo (entry.event.sampleOffset);
-		Event event = entry.event;
+		Event event;
 		switch (entry.kind)
 		{
 			case Kind::Once:
+				event = entry.event;
 				if (!offer (event))
 					++dropped;
 				break;
 			case Kind::NoteOn:
 				// Offered only when it can be ended later; refused, it never sounded.
+				event = entry.event;
 				if (!releaseRefused && !activeNotes.full () && offer (event))
 					activeNotes.add (entry.event.noteOn.pitch, entry.source);
 				else
@@ -770,8 +772,7 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 	eventQueue.clear ();
 	if (releaseRefused)
 		releaseKept = true;
-	if (releaseKept || !keptNoteOffs.empty () || !unplacedNoteOffs.empty ())
-		keepForNextBlock ();
+	keepForNextBlock ();
 	if (dropped > 0)
 		droppedEvents.fetch_add (dropped, std::memory_order_relaxed);
 }

@@ -772,7 +772,9 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 	eventQueue.clear ();
 	if (releaseRefused)
 		releaseKept = true;
-	keepForNextBlock ();
+	// Most blocks keep nothing, and pay no call for it.
+	if (releaseKept || !keptNoteOffs.empty () || !unplacedNoteOffs.empty ())
+		keepForNextBlock ();
 	if (dropped > 0)
 		droppedEvents.fetch_add (dropped, std::memory_order_relaxed);
 }

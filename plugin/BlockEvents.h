@@ -47,6 +47,7 @@ public:
 		std::uint32_t count; // note offs: how many notes they end
 		Kind kind;
 		NoteSource source; // a release counts as the schedule's
+		Room room;         // set where it is stored
 	};
 
 	/** What the hand-over does with an event of this type. */
@@ -65,7 +66,7 @@ public:
 	/** One event, for one note where it is a note off. */
 	static Entry entryOf (const Steinberg::Vst::Event& event, NoteSource source)
 	{
-		return {event, 1, kindOf (event), source};
+		return {event, 1, kindOf (event), source, {}};
 	}
 
 	/** Allocates as many places as the rooms hold together, so that entries within their rooms
@@ -86,8 +87,28 @@ public:
 			return false;
 		++used;
 		entries.push_back (entry);
+		entries.back ().room = room;
 		++count;
 		return true;
+	}
+	/** For a full room: puts the entry in the place of the room's latest note on or controller
+	    change, which is dropped, so that a note off still ends its note where it falls. False,
+	    and nothing queued, when the room holds neither. A full room takes no more entries, so
+	    the search goes on down from where it last stopped: a block looks at each place once. */
+	bool displace (const Entry& entry, Room room)
+	{
+		searchedFrom = std::min (searchedFrom, count);
+		while (searchedFrom > 0)
+		{
+			Entry& latest = entries[--searchedFrom];
+			if (latest.room == room && (latest.kind == Kind::NoteOn || latest.kind == Kind::Once))
+			{
+				latest = entry;
+				latest.room = room;
+				return true;
+			}
+		}
+		return false;
 	}
 	bool hasRoom (Room room) const
 	{
@@ -100,6 +121,7 @@ public:
 		entries.clear ();
 		count = 0;
 		placesUsed = {};
+		searchedFrom = kNotSearched;
 	}
 
 	/** Orders the entries by sample offset, those at one offset in the order they were queued.
@@ -162,8 +184,11 @@ private:
 		return static_cast<std::uint64_t> (offset) << 32 | i;
 	}
 
+	static constexpr std::size_t kNotSearched = ~std::size_t {0};
+
 	Rooms rooms;
 	Rooms placesUsed {};
+	std::size_t searchedFrom = kNotSearched; // displace has looked at every place from here up
 	std::vector<Entry> entries;
 	std::size_t count = 0; // entries.size (), without a division by an entry's size
 	std::vector<std::uint64_t> order;
@@ -175,20 +200,24 @@ private:
 class NoteOffCounts
 {
 public:
-	/** Adds n note offs, to at most limit for the pitch and source; false when that left some out. */
-	bool add (std::int32_t pitch, NoteSource source, std::uint32_t n, std::uint32_t limit)
+	static constexpr std::size_t kPitches = 128;
+	/** A count for each pitch of each source. */
+	static constexpr std::size_t kGroups = kPitches * 2;
+
+	/** Adds n note offs, to at most `most` for the pitch and source; false when that left some out. */
+	bool add (std::int32_t pitch, NoteSource source, std::uint32_t n, std::uint32_t most)
 	{
 		std::uint32_t& c = counts[key (pitch, source)];
 		const std::uint64_t wanted = static_cast<std::uint64_t> (c) + n;
-		c = static_cast<std::uint32_t> (std::min<std::uint64_t> (wanted, limit));
+		c = static_cast<std::uint32_t> (std::min<std::uint64_t> (wanted, most));
 		any = any || c > 0;
-		return wanted <= limit;
+		return wanted <= most;
 	}
-	/** Leaves at most limit note offs for the pitch and source. */
-	void limit (std::int32_t pitch, NoteSource source, std::uint32_t limit)
+	/** Leaves at most `most` note offs for the pitch and source. */
+	void capAt (std::int32_t pitch, NoteSource source, std::uint32_t most)
 	{
 		std::uint32_t& c = counts[key (pitch, source)];
-		c = std::min (c, limit);
+		c = std::min (c, most);
 	}
 	bool empty () const { return !any; }
 	void clear ()
@@ -210,8 +239,8 @@ public:
 		{
 			if (counts[k] == 0)
 				continue;
-			const auto pitch = static_cast<std::int32_t> (k & 127);
-			const NoteSource source = k & 128 ? NoteSource::AtOnce : NoteSource::Scheduled;
+			const auto pitch = static_cast<std::int32_t> (k % kPitches);
+			const NoteSource source = k >= kPitches ? NoteSource::AtOnce : NoteSource::Scheduled;
 			if (place (pitch, source, counts[k]))
 				counts[k] = 0;
 			else
@@ -223,10 +252,10 @@ private:
 	// The caller's pitch is a MIDI pitch: it sounds, or passed the link's range check.
 	static std::size_t key (std::int32_t pitch, NoteSource source)
 	{
-		return static_cast<std::size_t> (pitch & 127) | (source == NoteSource::AtOnce ? 128u : 0u);
+		return static_cast<std::size_t> (pitch) % kPitches + (source == NoteSource::AtOnce ? kPitches : 0);
 	}
 
-	std::array<std::uint32_t, 256> counts {};
+	std::array<std::uint32_t, kGroups> counts {};
 	bool any = false;
 };
 

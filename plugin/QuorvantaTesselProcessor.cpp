@@ -418,15 +418,16 @@ tresult PLUGIN_API QuorvantaTesselProcessor::process (ProcessData& data)
 	if ((bypassed && !bypassApplied) || transport.jumped || stopped)
 		releaseActiveNotes (0);
 	bypassApplied = bypassed;
-	bool releasedForLink = false;
+	bool applicationReleased = false;
 	contained ([&] {
-		releasedForLink = takeEventsPlayedAtOnce (isPlaying.load () || bypassed, data.processContext != nullptr);
+		applicationReleased =
+		    takeEventsPlayedAtOnce (isPlaying.load () || bypassed ? AtOnce::EndOnly : AtOnce::StartAndEnd);
 	});
 	// In the block that carries out the application's release or a stop, nothing of the schedule
 	// fires and the cursor stays.
 	if (const ProcessContext* context = data.processContext)
 		contained ([&] {
-			if (!releasedForLink && !stopped)
+			if (!applicationReleased && !stopped)
 				playScheduled (*context, data.numSamples, transport, bypassed);
 		});
 
@@ -458,7 +459,7 @@ void QuorvantaTesselProcessor::readBypass (IParameterChanges& changes)
 	}
 }
 
-bool QuorvantaTesselProcessor::takeEventsPlayedAtOnce (bool startsNothing, bool withContext)
+bool QuorvantaTesselProcessor::takeEventsPlayedAtOnce (AtOnce what)
 {
 	using Room = Quorvanta::BlockEvents::Room;
 	bool released = false;
@@ -468,11 +469,9 @@ bool QuorvantaTesselProcessor::takeEventsPlayedAtOnce (bool startsNothing, bool 
 		return false;
 	for (;;)
 	{
+		// A release needs no context: it ends what sounds, and what came after it follows it.
 		if (releaseAllPending && releaseAfter == 0)
 		{
-			// A release waits for a block with a context, and what came after it waits with it.
-			if (!withContext)
-				return released;
 			releaseActiveNotes (0);
 			releaseAllPending = false;
 			released = true;
@@ -481,7 +480,7 @@ bool QuorvantaTesselProcessor::takeEventsPlayedAtOnce (bool startsNothing, bool 
 			break;
 		const Event event = eventsAtOnce.front ();
 		// A note off starts nothing: it may still end a note played at once.
-		const bool keep = event.type == Event::kNoteOffEvent || !startsNothing;
+		const bool keep = event.type == Event::kNoteOffEvent || what == AtOnce::StartAndEnd;
 		// What finds no place in this block waits in the queue for the next.
 		if (keep && !eventQueue.push (Quorvanta::BlockEvents::entryOf (event, Quorvanta::NoteSource::AtOnce),
 		                              Room::AtOnce))
@@ -495,7 +494,7 @@ bool QuorvantaTesselProcessor::takeEventsPlayedAtOnce (bool startsNothing, bool 
 	// The note offs that found the queue full came after everything that was in it.
 	lateNoteOffs.take ([this] (int32 pitch, Quorvanta::NoteSource source, uint32 n) {
 		Event noteOff = makeReleaseNoteOff (pitch, 0);
-		return eventQueue.push ({noteOff, n, Quorvanta::BlockEvents::Kind::NoteOff, source}, Room::AtOnce);
+		return eventQueue.push ({noteOff, n, Quorvanta::BlockEvents::Kind::NoteOff, source, {}}, Room::AtOnce);
 	});
 	return released;
 }
@@ -629,14 +628,18 @@ void QuorvantaTesselProcessor::fire (const Quorvanta::Event& event, int32 sample
 	const auto vstEvent = makeVstEvent (event, sampleOffset);
 	if (!vstEvent)
 		return;
+	using Room = Quorvanta::BlockEvents::Room;
 	const auto entry = Quorvanta::BlockEvents::entryOf (*vstEvent, Quorvanta::NoteSource::Scheduled);
-	if (eventQueue.push (entry, Quorvanta::BlockEvents::Room::Scheduled))
+	if (eventQueue.push (entry, Room::Scheduled))
 		return;
-	// A full block still ends what sounds: the note off goes out at the next block's start.
-	if (entry.kind == Quorvanta::BlockEvents::Kind::NoteOff)
-		unplacedNoteOffs.add (event.note, Quorvanta::NoteSource::Scheduled, 1, std::numeric_limits<uint32>::max ());
-	else
+	if (entry.kind != Quorvanta::BlockEvents::Kind::NoteOff || eventQueue.displace (entry, Room::Scheduled))
+	{
 		++droppedInBlock;
+		return;
+	}
+	// The block starts nothing of the schedule's, so what of this pitch sounds at its end sounded
+	// here too: the next block's start ends it.
+	unplacedNoteOffs.add (event.note, Quorvanta::NoteSource::Scheduled, 1, std::numeric_limits<uint32>::max ());
 }
 
 void QuorvantaTesselProcessor::releaseActiveNotes (int32 sampleOffset)
@@ -645,9 +648,9 @@ void QuorvantaTesselProcessor::releaseActiveNotes (int32 sampleOffset)
 	// a release has its place; should none be left, the next block starts with the release.
 	const Quorvanta::BlockEvents::Entry release {makeReleaseNoteOff (0, sampleOffset), 1,
 	                                             Quorvanta::BlockEvents::Kind::ReleaseAll,
-	                                             Quorvanta::NoteSource::Scheduled};
+	                                             Quorvanta::NoteSource::Scheduled, {}};
 	if (!eventQueue.push (release, Quorvanta::BlockEvents::Room::Release))
-		releaseKept = true;
+		releaseUnplaced = true;
 }
 
 namespace {
@@ -706,7 +709,7 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 	uint64 dropped = std::exchange (droppedInBlock, 0);
 	// A release the host has not wholly taken ends, in a later block, every note that sounds
 	// now; what follows it in this block must not start before that or end a note twice.
-	bool releaseRefused = false;
+	bool hostRefusedRelease = false;
 
 	eventQueue.sortByTime ();
 	for (size_t i = 0; i < eventQueue.size (); ++i)
@@ -724,7 +727,7 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 			case Kind::NoteOn:
 				// Offered only when it can be ended later; refused, it never sounded.
 				event = entry.event;
-				if (!releaseRefused && !activeNotes.full () && offer (event))
+				if (!hostRefusedRelease && !activeNotes.full () && offer (event))
 					activeNotes.add (entry.event.noteOn.pitch, entry.source);
 				else
 					++dropped;
@@ -732,7 +735,7 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 			case Kind::NoteOff:
 			{
 				// A note the host never received, or one of the other source, is not ended here.
-				if (releaseRefused)
+				if (hostRefusedRelease)
 					break;
 				const int16 pitch = entry.event.noteOff.pitch;
 				uint32 left = entry.count;
@@ -744,7 +747,7 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 					activeNotes.removeOldestOf (pitch, entry.source);
 					// A note off kept earlier in the block may now find fewer notes to end.
 					if (!keptNoteOffs.empty ())
-						keptNoteOffs.limit (pitch, entry.source, activeNotes.countOf (pitch, entry.source));
+						keptNoteOffs.capAt (pitch, entry.source, activeNotes.countOf (pitch, entry.source));
 				}
 				// What is kept is bounded by the notes that sound, not by what the host refused.
 				if (left > 0)
@@ -753,7 +756,7 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 			}
 			case Kind::ReleaseAll:
 			{
-				if (releaseRefused)
+				if (hostRefusedRelease)
 					break;
 				while (!activeNotes.empty ())
 				{
@@ -763,23 +766,25 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 						break;
 					activeNotes.removeOldest ();
 				}
-				releaseRefused = !activeNotes.empty ();
+				hostRefusedRelease = !activeNotes.empty ();
+				// Taken whole, it ended every note that a note off kept so far was for.
+				if (!hostRefusedRelease)
+					keptNoteOffs.clear ();
 				break;
 			}
 		}
 	}
 	thru.rest ();
 	eventQueue.clear ();
-	if (releaseRefused)
-		releaseKept = true;
+	const bool releaseOwed = std::exchange (releaseUnplaced, false) || hostRefusedRelease;
 	// Most blocks keep nothing, and pay no call for it.
-	if (releaseKept || !keptNoteOffs.empty () || !unplacedNoteOffs.empty ())
-		keepForNextBlock ();
+	if (releaseOwed || !keptNoteOffs.empty () || !unplacedNoteOffs.empty ())
+		keepForNextBlock (releaseOwed);
 	if (dropped > 0)
 		droppedEvents.fetch_add (dropped, std::memory_order_relaxed);
 }
 
-void QuorvantaTesselProcessor::keepForNextBlock ()
+void QuorvantaTesselProcessor::keepForNextBlock (bool releaseOwed)
 {
 	using Room = Quorvanta::BlockEvents::Room;
 	// The schedule's note offs that found no place end as many notes of their pitch as sound.
@@ -787,17 +792,17 @@ void QuorvantaTesselProcessor::keepForNextBlock ()
 		keptNoteOffs.add (pitch, source, n, activeNotes.countOf (pitch, source));
 		return true;
 	});
-	if (releaseKept)
+	if (releaseOwed)
 	{
 		// It ends every note the kept note offs would.
 		keptNoteOffs.clear ();
-		releaseKept = !eventQueue.push ({makeReleaseNoteOff (0, 0), 1, Quorvanta::BlockEvents::Kind::ReleaseAll,
-		                                 Quorvanta::NoteSource::Scheduled},
-		                                Room::Kept);
+		releaseUnplaced = !eventQueue.push ({makeReleaseNoteOff (0, 0), 1, Quorvanta::BlockEvents::Kind::ReleaseAll,
+		                                     Quorvanta::NoteSource::Scheduled, {}},
+		                                    Room::Kept);
 		return;
 	}
 	keptNoteOffs.take ([this] (int32 pitch, Quorvanta::NoteSource source, uint32 n) {
-		return eventQueue.push ({makeReleaseNoteOff (pitch, 0), n, Quorvanta::BlockEvents::Kind::NoteOff, source},
+		return eventQueue.push ({makeReleaseNoteOff (pitch, 0), n, Quorvanta::BlockEvents::Kind::NoteOff, source, {}},
 		                        Room::Kept);
 	});
 }

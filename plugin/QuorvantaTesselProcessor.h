@@ -61,8 +61,9 @@ public:
 	    an event that is not worth keeping for a later block. */
 	uint64 droppedOutputEvents () const { return droppedEvents.load (std::memory_order_relaxed); }
 
-	/** The schedule's events one block places, beyond which more are dropped; a note off that
-	    finds no place ends its note at the next block's start. */
+	/** The schedule's events one block places, beyond which more are dropped. A note off that
+	    finds no place takes that of the latest note on or controller change, or, where the block
+	    starts none, ends its note at the next block's start. */
 	static constexpr size_t kMaxQueuedEvents = 4096;
 	/** The application's events to be played at once, waiting for a block, and in one block. A
 	    note off that finds the queue full is counted by its pitch, behind what waits. */
@@ -70,10 +71,15 @@ public:
 	/** Notes the host has received and not yet ended, scheduled or played at once: room for every
 	    scheduled note on to sound once before a release. A note on that finds no room is dropped. */
 	static constexpr size_t kMaxActiveNotes = Quorvanta::Schedule::kMaxEvents;
-	/** A block's rooms. Kept: a note off for each pitch and source, or one release. Release: the
-	    host's (Bypass, a jump or a stop), the application's and the loop's end, each once. At
-	    once: the queue, then a count of note offs per pitch. */
-	static constexpr Quorvanta::BlockEvents::Rooms kBlockRooms {256, 3, kMaxEventsAtOnce + 128, kMaxQueuedEvents};
+	/** Releases of all notes in one block: the host's (Bypass, a jump or a stop), and either the
+	    application's or the loop end's, as a block that carries out the application's plays
+	    nothing of the schedule. */
+	static constexpr size_t kReleasesPerBlock = 2;
+	/** A block's rooms. Kept: a note off for each pitch and source, or one release. At once: the
+	    queue, then the note offs that found it full, counted per pitch. */
+	static constexpr Quorvanta::BlockEvents::Rooms kBlockRooms {
+	    Quorvanta::NoteOffCounts::kGroups, kReleasesPerBlock, kMaxEventsAtOnce + Quorvanta::NoteOffCounts::kPitches,
+	    kMaxQueuedEvents};
 	/** The controller's "Bypass" parameter, which the host hands to process. */
 	static constexpr ParamID kBypassId = 2;
 
@@ -105,7 +111,15 @@ private:
 		bool jumped = false;
 	};
 	void readBypass (IParameterChanges& changes);
-	bool takeEventsPlayedAtOnce (bool startsNothing, bool withContext);
+	// What the application's events played at once may do in a block: while the host plays or
+	// is bypassed, they start nothing.
+	enum class AtOnce
+	{
+		StartAndEnd,
+		EndOnly
+	};
+	// True when it carried out the release the application asked for.
+	bool takeEventsPlayedAtOnce (AtOnce what);
 	BlockTransport reportTransport (const ProcessContext& context);
 	void playScheduled (const ProcessContext& context, int32 numSamples, const BlockTransport& transport,
 	                    bool bypassed);
@@ -114,7 +128,7 @@ private:
 	void fire (const Quorvanta::Event& event, int32 sampleOffset);
 	void releaseActiveNotes (int32 sampleOffset);
 	void handOver (ProcessData& data);
-	void keepForNextBlock ();
+	void keepForNextBlock (bool releaseOwed);
 
 	// The host's Bypass: set by process from the parameter and by setState, saved by getState.
 	std::atomic<bool> bypass {false};
@@ -134,11 +148,11 @@ private:
 	// Audio thread: this block's events.
 	Quorvanta::BlockEvents eventQueue {kBlockRooms};
 	// Audio thread: what the next block starts with. Note offs the host did not take, and the
-	// schedule's that found no place, at most one per sounding note; or a release the host did
-	// not wholly take, which ends them all.
+	// schedule's that found no place, at most one per sounding note; or a release, which ends
+	// them all: one the host did not wholly take, or one that found no place.
 	Quorvanta::NoteOffCounts keptNoteOffs;
-	bool releaseKept = false;
 	Quorvanta::NoteOffCounts unplacedNoteOffs;
+	bool releaseUnplaced = false;
 	Quorvanta::Schedule scheduledEvents;
 	// Server thread: the schedule's overflow has been logged since it last took an event.
 	bool scheduleFullLogged = false;

@@ -214,4 +214,44 @@ TEST_F (BlockOrder, WhatABlockKeepsIsBoundedByTheNotesThatSound)
 	EXPECT_EQ (tessel.output (), "off60@0 on61@0");
 }
 
+// A note off that finds the schedule's room full ends the note it falls in, not one that starts
+// after it: here the loop's end has already ended that note, and the note on after the note off
+// gives the note off its place.
+TEST_F (BlockOrder, ANoteOffThatFindsNoPlaceEndsNoNoteStartedAfterIt)
+{
+	// The loop ends at offset 3000 of the first block.
+	std::vector<Bytes> loop {tessel::loopLengthBody (4.0)};
+	for (int i = 0; i < 4094; ++i)
+		loop.push_back (cc (0.0, i % 128));
+	loop.insert (loop.end (), {on (0.1, 60), off (0.5, 60), on (3.9, 60), off (0.05, 60)});
+	tessel.schedule (peer, loop);
+	tessel.plugin ().setOutputEventCapacity (8192);
+	tessel.playFrom (3.875);
+	tessel.block (kBlock);
+	EXPECT_EQ (runs (tessel.output ()), "1 x on60@599, 1 x off60@3000, 4094 x cc1@3000");
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "");
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "");
+}
+
+// A block whose room the schedule's note offs fill alone starts nothing, so a note off past the
+// room ends what of its pitch still sounds at the next block's start.
+TEST_F (BlockOrder, ANoteOffPastARoomOfNoteOffsEndsItsNoteAtTheNextBlocksStart)
+{
+	std::vector<Bytes> loop {on (1.0, 60)};
+	for (int i = 0; i < 4096; ++i)
+		loop.push_back (off (1.3, 61));
+	loop.push_back (off (1.3, 60));
+	tessel.schedule (peer, loop);
+	tessel.plugin ().setOutputEventCapacity (8192);
+	tessel.playFrom (1.0);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on60@0");
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "");
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "off60@0");
+}
+
 } // namespace

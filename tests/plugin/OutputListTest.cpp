@@ -167,4 +167,39 @@ TEST_F (OutputList, AnImmediateNoteOffFollowsOnlyANoteOnTheHostTook)
 	}
 }
 
+// A host may refuse any one event and take the next. A note off it refused ends, in a later block,
+// only a note that sounded when it was refused: a release it then took has ended that note.
+TEST_F (OutputList, ARefusedNoteOffEndsNoNoteStartedAfterAReleaseTheHostTook)
+{
+	// Refuses the first note off for 60 that it is offered.
+	class RefusesOneNoteOff : public TestHost::EventList
+	{
+	public:
+		RefusesOneNoteOff () : EventList (64) {}
+		Steinberg::tresult PLUGIN_API addEvent (Steinberg::Vst::Event& e) override
+		{
+			if (!refused && e.type == Steinberg::Vst::Event::kNoteOffEvent && e.noteOff.pitch == 60)
+			{
+				refused = true;
+				return Steinberg::kResultFalse;
+			}
+			return EventList::addEvent (e);
+		}
+
+	private:
+		bool refused = false;
+	};
+	tessel.plugin ().setOutputEvents (owned (new RefusesOneNoteOff));
+	// The loop ends at offset 3000 of the first block.
+	tessel.schedule (peer, {tessel::loopLengthBody (4.0), on (3.875, 60), off (3.9, 60), on (0.0625, 60)});
+	tessel.playFrom (3.875);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "on60@0 off60@3000 on60@4500");
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "");
+	tessel.transport.setPlaying (false);
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "off60@0");
+}
+
 } // namespace

@@ -337,6 +337,33 @@ TEST_F (Playback, AReleaseEndsNothingTheApplicationPlaysAtOnceAfterAskingForIt)
 	}
 }
 
+// A host may pass no context, now and then or never. The application's release then ends what
+// sounds all the same, and what it plays at once after asking for one still reaches the host.
+TEST (PlaybackWithoutAContext, TheApplicationsReleaseEndsWhatSoundsAndWhatFollowsItGoesOut)
+{
+	for (const bool contextOnce : {true, false})
+	{
+		SCOPED_TRACE (contextOnce ? "a context in the first block only" : "never a context");
+		tessel::Tessel tessel;
+		test::Peer peer = tessel.connect ();
+		if (contextOnce)
+			tessel.block (kBlock);
+		auto block = [&] {
+			tessel.plugin ().process (kBlock, nullptr);
+			return tessel.output ();
+		};
+		// Without a context first, the release that the link's start asked for comes first.
+		tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 60, 100), midiEventBody (-1.0, 0x80, 60, 0)});
+		EXPECT_EQ (block (), "on60@0 off60@0");
+		tessel.schedule (peer, {midiEventBody (-1.0, 0x90, 61, 100)});
+		EXPECT_EQ (block (), "on61@0");
+		tessel.schedule (peer, {{0x0C}, midiEventBody (-1.0, 0x80, 61, 0), midiEventBody (-1.0, 0x90, 62, 100)});
+		EXPECT_EQ (block (), "off61@0 on62@0");
+		tessel.schedule (peer, {midiEventBody (-1.0, 0x80, 62, 0)});
+		EXPECT_EQ (block (), "off62@0");
+	}
+}
+
 TEST_F (Playback, AFullOutputQueueNeverLeavesANoteSounding)
 {
 	std::vector<tessel::Bytes> bodies {on (1.0, 60)};
@@ -348,16 +375,16 @@ TEST_F (Playback, AFullOutputQueueNeverLeavesANoteSounding)
 	tessel.playFrom (1.0);
 	tessel.block (kBlock);
 	EXPECT_EQ (tessel.output (), "on60@0");
-	// The controllers fill the block's room: the note on after them is dropped, and the note off
-	// ends 60 at the next block's start.
+	// The controllers fill the block's room: the note off takes the last one's place and ends 60
+	// where it falls, and the note on after it is dropped.
 	tessel.plugin ().setOutputEventCapacity (8192);
 	tessel.block (kBlock);
 	const std::string controllers = tessel.output ();
 	EXPECT_EQ (std::count (controllers.begin (), controllers.end (), ' ') + 1, 4096);
 	EXPECT_EQ (controllers.find ("on"), std::string::npos);
-	EXPECT_EQ (controllers.find ("off"), std::string::npos);
+	EXPECT_EQ (controllers.find ("off"), controllers.size () - std::string ("off60@1200").size ());
 	tessel.block (kBlock);
-	EXPECT_EQ (tessel.output (), "off60@0");
+	EXPECT_EQ (tessel.output (), "");
 	tessel.transport.setPlaying (false);
 	tessel.block (kBlock);
 	EXPECT_EQ (tessel.output (), "");

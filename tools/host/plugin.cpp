@@ -274,6 +274,11 @@ void PluginInstance::setOutputEventCapacity (size_t capacity)
 	outEvents = owned (new EventList (capacity));
 }
 
+void PluginInstance::setOutputEvents (IPtr<EventList> list)
+{
+	outEvents = std::move (list);
+}
+
 const float* PluginInstance::outputChannel (int32 bus, int32 channel) const
 {
 	if (bus < 0 || static_cast<size_t> (bus) >= outputBuffers.size ())

@@ -91,6 +91,8 @@ public:
 	/** A new output list that takes at most capacity events a call, as a host's fixed-size
 	    list does; the default takes 1024. Between process calls. */
 	void setOutputEventCapacity (size_t capacity);
+	/** A list of the caller's, such as one that refuses some events as a host may. */
+	void setOutputEvents (Steinberg::IPtr<EventList> list);
 	/** One process call of numSamples (at most the set-up's maximum; 0 allowed) with the context
 	    (null allowed). Output buffers are zeroed first. */
 	Steinberg::tresult process (Steinberg::int32 numSamples,

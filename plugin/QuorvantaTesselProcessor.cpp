@@ -632,6 +632,8 @@ void QuorvantaTesselProcessor::fire (const Quorvanta::Event& event, int32 sample
 	const auto entry = Quorvanta::BlockEvents::entryOf (*vstEvent, Quorvanta::NoteSource::Scheduled);
 	if (eventQueue.push (entry, Room::Scheduled))
 		return;
+	// A note off outranks what starts: it takes the place of the latest note on or controller
+	// change, which is dropped in its stead.
 	if (entry.kind != Quorvanta::BlockEvents::Kind::NoteOff || eventQueue.displace (entry, Room::Scheduled))
 	{
 		++droppedInBlock;

@@ -3,13 +3,23 @@
 // the application's side through the handlers that the link calls. A host model plays every
 // block's list in time order and keeps one voice per note on of the module's.
 //
-// After every block: the list never goes back in time (when the host's own input was in order),
-// the module's offsets lie in the block, the host's own events pass through unchanged and in
-// order when the list took everything, a playing block starts no more of the schedule's events
-// than a block's room holds, no note off comes for a pitch with no voice, and once the host has
-// stopped and taken a whole block since, no voice from before the stop sounds. At the end the
-// application ends every note it believes it played at once and the host, stopped, takes blocks
-// with room: nothing may sound. Once the application has gone, nothing at all.
+// After every block: the list never goes back in time (where the host's own input came out of
+// order, the module's own events among themselves), the module's offsets lie in the block, the
+// host's own events pass through unchanged and in order when the list took everything, a playing
+// block starts no more of the schedule's events than a block's room holds, no note off comes for
+// a pitch with no voice, and once the host has stopped and taken a whole block since, no voice
+// from before the stop sounds.
+//
+// Some scheduled notes are sent as pairs, a note on and its note off, each on a pitch of its own,
+// so that the model can follow their voices: in a stretch of blocks in which nothing else may end
+// a voice or move the schedule's cursor (no locate, jump, stop, Bypass, release, new loop length,
+// refused event, missing context, list or snapshot), a followed voice never ends before its note
+// off's beat, and sounds no longer than the block after the one in which the host passed it.
+//
+// At the end the application ends every note it believes it played at once and the host, stopped,
+// takes blocks with room: nothing may sound. A host that passes no context never shows the module
+// its stop, so there only what started without a context must have ended. Once the application
+// has gone, nothing at all.
 //
 // A failure prints what the host heard and aborts, so that the input is kept as a crash. With
 // PROCESSOR_FUZZER_TRACE set, an input's steps and every block's list are printed as they run.
@@ -25,6 +35,7 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -99,17 +110,31 @@ void countCrowding (size_t n, BlockKind kind)
 		++counter;
 }
 
+// And how many followed voices an input started in a settled stretch, and followed to their end:
+// the rule on where a voice ends needs both, which a random script rarely keeps up for long.
+enum class Following
+{
+	Started,
+	Ended,
+	kCount
+};
+__attribute__ ((used, section ("__libfuzzer_extra_counters"))) uint8_t
+    following[static_cast<size_t> (Following::kCount)];
+
+void countFollowing (Following what)
+{
+	uint8_t& counter = following[static_cast<size_t> (what)];
+	if (counter < 255)
+		++counter;
+}
+
 [[noreturn]] void fail (const std::string& what)
 {
 	std::fprintf (stderr, "host model: %s\n", what.c_str ());
 	std::abort ();
 }
 
-// The host's own events carry kIsLive; the module's never do.
-bool isHosts (const Event& e)
-{
-	return (e.flags & Event::kIsLive) != 0;
-}
+using tessel::HostModel;
 
 class Script
 {
@@ -208,7 +233,23 @@ private:
 		Reconnect,
 		Message,
 		Repeat,
+		Pair,
+		Host,
 		kSteps
+	};
+
+	// Pitches that only pairs use, so that each of their voices is the pair's.
+	static constexpr int32 kFirstFollowed = 100;
+	static constexpr size_t kFollowed = 8;
+	struct Followed
+	{
+		bool present = false;  // in the schedule since the application's last release
+		bool followed = false; // and its positions still mean what they meant when it was sent
+		double on = 0;         // in the loop
+		double off = 0;
+		int voices = 0;        // of its pitch that sound
+		bool tracking = false; // the oldest of them is followed
+		double endBeat = 0;    // the host's beat at which its note off falls
 	};
 
 	Quorvanta::Server& link () { return ProcessorProbe::link (*processor); }
@@ -238,10 +279,15 @@ private:
 				break;
 			}
 			case Play:
-				transport.setPlaying (script.byte () & 1);
+			{
+				const bool playing = script.byte () & 1;
+				unsettled = unsettled || playing != transport.playing ();
+				transport.setPlaying (playing);
 				break;
+			}
 			case Locate:
 			{
+				unsettled = true;
 				// Into the loop, or anywhere from a pre-roll on.
 				const uint8_t b = script.byte ();
 				transport.locateMusic (b < 0x80 ? b / 128.0 * placesOf (loopLength) : (b - 0x90) / 8.0);
@@ -261,6 +307,7 @@ private:
 				break;
 			}
 			case Bypass:
+				unsettled = true;
 				pendingBypass = (script.byte () & 1) ? bypassOn.get () : bypassOff.get ();
 				break;
 			case Reactivate:
@@ -332,6 +379,10 @@ private:
 				                          DBL_MAX, 0.0, -1.0, std::nan (""), 1e-9, 16.0, 1.5, 4.0};
 				loopLength = lengths[script.byte () & 15];
 				link ().onLoopLengthChange (loopLength);
+				// The pairs' positions were chosen in the old loop.
+				unsettled = true;
+				for (Followed& f : followed)
+					f.followed = false;
 				break;
 			}
 			case DawMode:
@@ -374,6 +425,18 @@ private:
 				repetition = outerRepetition;
 				break;
 			}
+			case Pair:
+			{
+				const uint8_t which = script.byte ();
+				const uint8_t at = script.byte ();
+				const uint8_t length = script.byte ();
+				schedulePair (which % kFollowed, at, length);
+				break;
+			}
+			case Host:
+				// From here on, a host that passes no context, or one that does again.
+				contextless = script.byte () & 1;
+				break;
 			case kSteps:
 				break;
 		}
@@ -438,18 +501,49 @@ private:
 	{
 		believed.clear ();
 		scheduled = 0;
+		unsettled = true;
+		for (Followed& f : followed)
+			f.present = f.followed = false;
+	}
+
+	// A note on at a place in the loop and its note off later in the same pass, on a pitch with no
+	// pair yet; not sent where the schedule might drop the note off.
+	void schedulePair (size_t which, uint8_t at, uint8_t length)
+	{
+		Followed& f = followed[which];
+		if (f.present || scheduled + 2 > static_cast<long> (Quorvanta::Schedule::kMaxEvents))
+			return;
+		const double places = placesOf (loopLength);
+		f.on = at / 256.0 * places;
+		f.off = f.on + (length + 1) / 257.0 * (places - f.on);
+		if (!(f.on < f.off && f.off < places))
+			return;
+		f.present = f.followed = true;
+		Quorvanta::Event event;
+		event.note = kFirstFollowed + static_cast<int32> (which);
+		event.type = Quorvanta::MidiEventType::NoteOn;
+		event.velocity = 100;
+		event.beatPosition = f.on;
+		send (event);
+		event.type = Quorvanta::MidiEventType::NoteOff;
+		event.velocity = 0;
+		event.beatPosition = f.off;
+		send (event);
 	}
 
 	void block (int32 numSamples, uint8_t flags)
 	{
 		work += 8 + std::min (scheduled, 65536L) / 16;
 		const uint8_t shape = flags & 15;
-		const bool withContext = shape != 1;
+		const bool withContext = !contextless && shape != 1;
 		const bool withList = shape != 2;
 		const bool withInput = shape != 3;
 
 		if (cycleEnd > 0 && transport.playing () && transport.context ().projectTimeMusic >= cycleEnd)
+		{
 			transport.locateMusic (cycleStart);
+			unsettled = true;
+		}
 		// An incomplete snapshot now and then.
 		ProcessContext context = transport.context ();
 		if (flags & 0x10)
@@ -495,6 +589,7 @@ private:
 		processor->process (data);
 		transport.advance (numSamples);
 		pendingBypass = nullptr;
+		startedWithoutContext.push_back (!withContext);
 		// The module sees the play state in blocks with a context: a stop is one that follows
 		// one that played.
 		if (withContext)
@@ -514,6 +609,17 @@ private:
 			              heard (output->events ()).c_str ());
 		check (output->events (), withInput && withList ? input->events () : std::vector<Event> {}, numSamples,
 		       tookAll, hostEventsInOrder, loopEndAt);
+		// Nothing since the last block, and nothing in this one, may have ended a voice early; and
+		// the block before walked the schedule as this one does, so that the cursor is on the
+		// host's beat. What happens between blocks takes effect in the next with a context.
+		const double beatsPerSample = context.tempo / 60 / kRate;
+		const bool settled = withContext && tookAll && !(flags & 0x30) && transport.playing () && !unsettled &&
+		                     context.tempo > 0 && context.projectTimeMusic >= 0 &&
+		                     numSamples * beatsPerSample < loopOf (loopLength);
+		if (withContext)
+			unsettled = false;
+		follow (output->events (), settled && previousSettled, context.projectTimeMusic, beatsPerSample);
+		previousSettled = settled;
 		if (stoppedAt >= 0 && withContext && tookAll && model.soundsSince (stoppedAt))
 			fail ("stopped since block " + std::to_string (stoppedAt) + ", still sounding: " +
 			      model.soundingSince (stoppedAt) + heard (output->events ()));
@@ -539,7 +645,7 @@ private:
 		std::vector<Event> passed;
 		for (const Event& e : list)
 		{
-			if (isHosts (e))
+			if (HostModel::isHosts (e))
 			{
 				passed.push_back (e);
 				continue;
@@ -582,6 +688,64 @@ private:
 			fail (where () + fault + heard (list));
 	}
 
+	// The loop the processor plays: none for a length that is no positive number.
+	static double loopOf (double length) { return length > 0 ? length : DBL_MAX; }
+
+	void follow (const std::vector<Event>& list, bool settled, double hostBeat, double beatsPerSample)
+	{
+		if (!settled)
+			for (Followed& f : followed)
+				f.tracking = false;
+		// Truncation to samples puts an event up to a sample early.
+		const double tolerance = 4 * beatsPerSample;
+		const double loop = loopOf (loopLength);
+		std::vector<Event> inTime;
+		for (const Event& e : list)
+			if (!HostModel::isHosts (e) && e.busIndex == 0 && e.noteOn.pitch >= kFirstFollowed &&
+			    e.noteOn.pitch < kFirstFollowed + static_cast<int32> (kFollowed) &&
+			    (e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent))
+				inTime.push_back (e);
+		std::stable_sort (inTime.begin (), inTime.end (),
+		                  [] (const Event& a, const Event& b) { return a.sampleOffset < b.sampleOffset; });
+		for (const Event& e : inTime)
+		{
+			Followed& f = followed[static_cast<size_t> (e.noteOn.pitch - kFirstFollowed)];
+			const double beat = hostBeat + e.sampleOffset * beatsPerSample;
+			if (e.type == Event::kNoteOnEvent)
+			{
+				// A voice that started alone is the one the next note off of its pitch ends.
+				if (settled && f.followed && f.voices == 0)
+				{
+					const double pass = loop < DBL_MAX ? std::floor ((beat + 1.5 * beatsPerSample) / loop) * loop : 0;
+					f.tracking = true;
+					f.endBeat = pass + f.off;
+					countFollowing (Following::Started);
+					if (tracing)
+						std::fprintf (stderr, "following %d, its note off at beat %g\n", e.noteOn.pitch, f.endBeat);
+				}
+				++f.voices;
+				continue;
+			}
+			f.voices = std::max (f.voices - 1, 0);
+			if (f.tracking && beat < f.endBeat - tolerance)
+				fail ("block " + std::to_string (blocks) + ": " + tessel::describe (e) + " at beat " +
+				      std::to_string (beat) + " ends its voice before its note off at beat " +
+				      std::to_string (f.endBeat) + heard (list));
+			if (f.tracking)
+			{
+				countFollowing (Following::Ended);
+				if (tracing)
+					std::fprintf (stderr, "followed %d to its end at beat %g\n", e.noteOn.pitch, beat);
+			}
+			f.tracking = false;
+		}
+		for (const Followed& f : followed)
+			if (f.tracking && hostBeat > f.endBeat + tolerance)
+				fail ("block " + std::to_string (blocks) + " from beat " + std::to_string (hostBeat) + ": " +
+				      std::to_string (kFirstFollowed + (&f - followed.data ())) + " still sounds, its note off at beat " +
+				      std::to_string (f.endBeat) + heard (list));
+	}
+
 	void finish ()
 	{
 		// With no release of its own, the application ends what it believes it played at once.
@@ -600,8 +764,11 @@ private:
 		listRoom = kWholeList;
 		for (int i = 0; i < 3; ++i)
 			block (512, 0);
-		if (!model.sounding ().empty ())
-			fail ("the application has ended what it played at once, still sounding: " + model.sounding ());
+		const std::string sounding =
+		    contextless ? model.soundingWhere ([this] (long b) { return startedWithoutContext[static_cast<size_t> (b)]; })
+		                : model.sounding ();
+		if (!sounding.empty ())
+			fail ("the application has ended what it played at once, still sounding: " + sounding);
 
 		link ().onServerStatusChange (ServerStatus::Disconnected);
 		for (int i = 0; i < 2; ++i)
@@ -624,7 +791,15 @@ private:
 	double cycleStart = 0;
 	double cycleEnd = 0;
 
-	tessel::HostModel model;
+	HostModel model;
+	// Whether each block so far came without a context.
+	std::vector<bool> startedWithoutContext;
+	bool contextless = false;
+	std::array<Followed, kFollowed> followed;
+	// Something since the last block with a context may end a followed voice early or move the
+	// cursor.
+	bool unsettled = false;
+	bool previousSettled = false;
 	// The block in which the module saw the host stop; -1 while it plays. It starts stopped.
 	long stoppedAt = 0;
 	long blocks = 0;

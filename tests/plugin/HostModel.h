@@ -20,20 +20,25 @@ class HostModel
 {
 public:
 	/** Plays one block's list, counted as block number `block`. Empty when the list is fine;
-	    otherwise what is wrong with it. Its time order is checked unless the host's own input
-	    came out of order. */
+	    otherwise what is wrong with it. Its time order is checked; where the host's own input
+	    came out of order, only that of the module's own events among themselves. */
 	std::string play (const std::vector<Steinberg::Vst::Event>& list, long block, bool inputInOrder = true)
 	{
-		if (inputInOrder)
-			for (size_t i = 1; i < list.size (); ++i)
-				if (list[i].sampleOffset < list[i - 1].sampleOffset)
-					return "the list goes back in time: " + describe (list[i - 1]) + " before " + describe (list[i]);
+		const Steinberg::Vst::Event* last = nullptr;
+		for (const auto& e : list)
+		{
+			if (!inputInOrder && isHosts (e))
+				continue;
+			if (last && e.sampleOffset < last->sampleOffset)
+				return "the list goes back in time: " + describe (*last) + " before " + describe (e);
+			last = &e;
+		}
 		std::vector<Steinberg::Vst::Event> inTime (list);
 		std::stable_sort (inTime.begin (), inTime.end (),
 		                  [] (const auto& a, const auto& b) { return a.sampleOffset < b.sampleOffset; });
 		for (const auto& e : inTime)
 		{
-			if (e.busIndex != 0 || (e.flags & Steinberg::Vst::Event::kIsLive))
+			if (e.busIndex != 0 || isHosts (e))
 				continue;
 			if (e.type == Steinberg::Vst::Event::kNoteOnEvent)
 				voices.at (static_cast<size_t> (e.noteOn.pitch)).push_back (block);
@@ -48,6 +53,9 @@ public:
 		return {};
 	}
 
+	/** The host's own events carry kIsLive; the module's never do. */
+	static bool isHosts (const Steinberg::Vst::Event& e) { return (e.flags & Steinberg::Vst::Event::kIsLive) != 0; }
+
 	/** Whether a voice that started before block `block` still sounds. */
 	bool soundsSince (long block) const
 	{
@@ -60,10 +68,16 @@ public:
 	/** Voices that started before block `block` and still sound, as "72 (block 40) ...". */
 	std::string soundingSince (long block) const
 	{
+		return soundingWhere ([block] (long started) { return started < block; });
+	}
+	/** Voices that still sound and whose starting block `which` accepts. */
+	template <typename Which>
+	std::string soundingWhere (Which&& which) const
+	{
 		std::string text;
 		for (size_t pitch = 0; pitch < voices.size (); ++pitch)
 			for (long started : voices[pitch])
-				if (started < block)
+				if (which (started))
 					text += std::to_string (pitch) + " (block " + std::to_string (started) + ") ";
 		return text;
 	}

@@ -489,8 +489,6 @@ bool QuorvantaTesselProcessor::takeEventsPlayedAtOnce (AtOnce what)
 		if (releaseAllPending)
 			--releaseAfter;
 	}
-	if (releaseAllPending)
-		return released;
 	// The note offs that found the queue full came after everything that was in it.
 	lateNoteOffs.take ([this] (int32 pitch, Quorvanta::NoteSource source, uint32 n) {
 		Event noteOff = makeReleaseNoteOff (pitch, 0);

@@ -36,7 +36,9 @@ public:
 		Kept,      // what an earlier block could not hand over
 		Release,   // releases of all notes
 		AtOnce,    // the application's events played at once
-		Scheduled, // the schedule's events
+		Scheduled, // the schedule's note ons and controller changes
+		NoteOffs,  // the schedule's note offs
+		Gathered,  // the schedule's note offs past their room, one per pitch and part of the block
 		kCount
 	};
 	using Rooms = std::array<std::size_t, static_cast<std::size_t> (Room::kCount)>;
@@ -47,7 +49,6 @@ public:
 		std::uint32_t count; // note offs: how many notes they end
 		Kind kind;
 		NoteSource source; // a release counts as the schedule's
-		Room room;         // set where it is stored
 	};
 
 	/** What the hand-over does with an event of this type. */
@@ -66,7 +67,7 @@ public:
 	/** One event, for one note where it is a note off. */
 	static Entry entryOf (const Steinberg::Vst::Event& event, NoteSource source)
 	{
-		return {event, 1, kindOf (event), source, {}};
+		return {event, 1, kindOf (event), source};
 	}
 
 	/** Allocates as many places as the rooms hold together, so that entries within their rooms
@@ -87,28 +88,8 @@ public:
 			return false;
 		++used;
 		entries.push_back (entry);
-		entries.back ().room = room;
 		++count;
 		return true;
-	}
-	/** For a full room: puts the entry in the place of the room's latest note on or controller
-	    change, which is dropped, so that a note off still ends its note where it falls. False,
-	    and nothing queued, when the room holds neither. A full room takes no more entries, so
-	    the search goes on down from where it last stopped: a block looks at each place once. */
-	bool displace (const Entry& entry, Room room)
-	{
-		searchedFrom = std::min (searchedFrom, count);
-		while (searchedFrom > 0)
-		{
-			Entry& latest = entries[--searchedFrom];
-			if (latest.room == room && (latest.kind == Kind::NoteOn || latest.kind == Kind::Once))
-			{
-				latest = entry;
-				latest.room = room;
-				return true;
-			}
-		}
-		return false;
 	}
 	bool hasRoom (Room room) const
 	{
@@ -121,7 +102,6 @@ public:
 		entries.clear ();
 		count = 0;
 		placesUsed = {};
-		searchedFrom = kNotSearched;
 	}
 
 	/** Orders the entries by sample offset, those at one offset in the order they were queued.
@@ -184,11 +164,8 @@ private:
 		return static_cast<std::uint64_t> (offset) << 32 | i;
 	}
 
-	static constexpr std::size_t kNotSearched = ~std::size_t {0};
-
 	Rooms rooms;
 	Rooms placesUsed {};
-	std::size_t searchedFrom = kNotSearched; // displace has looked at every place from here up
 	std::vector<Entry> entries;
 	std::size_t count = 0; // entries.size (), without a division by an entry's size
 	std::vector<std::uint64_t> order;

@@ -72,6 +72,7 @@ QuorvantaTesselProcessor::QuorvantaTesselProcessor ()
 : transportInfo (Quorvanta::TransportInfo {0.0, 4, 4, 0.0, 0.0, 0}), loopLength (DBL_MAX)
 {
 	setControllerClass (kQuorvantaTesselControllerUID);
+	gatheredAt.fill (kNoneGathered);
 }
 
 QuorvantaTesselProcessor::~QuorvantaTesselProcessor ()
@@ -492,7 +493,7 @@ bool QuorvantaTesselProcessor::takeEventsPlayedAtOnce (AtOnce what)
 	// The note offs that found the queue full came after everything that was in it.
 	lateNoteOffs.take ([this] (int32 pitch, Quorvanta::NoteSource source, uint32 n) {
 		Event noteOff = makeReleaseNoteOff (pitch, 0);
-		return eventQueue.push ({noteOff, n, Quorvanta::BlockEvents::Kind::NoteOff, source, {}}, Room::AtOnce);
+		return eventQueue.push ({noteOff, n, Quorvanta::BlockEvents::Kind::NoteOff, source}, Room::AtOnce);
 	});
 	return released;
 }
@@ -618,6 +619,8 @@ void QuorvantaTesselProcessor::fireScheduled (const Quorvanta::LoopWindow& windo
 		                  if (window.place (positions[i], offset) == wanted)
 			                  fire (schedule.events[i], offset);
 	                  });
+	// Before the release at the loop's end, so that what it gathered ends nothing after it.
+	placeGatheredNoteOffs ();
 }
 
 void QuorvantaTesselProcessor::fire (const Quorvanta::Event& event, int32 sampleOffset)
@@ -628,18 +631,34 @@ void QuorvantaTesselProcessor::fire (const Quorvanta::Event& event, int32 sample
 		return;
 	using Room = Quorvanta::BlockEvents::Room;
 	const auto entry = Quorvanta::BlockEvents::entryOf (*vstEvent, Quorvanta::NoteSource::Scheduled);
-	if (eventQueue.push (entry, Room::Scheduled))
-		return;
-	// A note off outranks what starts: it takes the place of the latest note on or controller
-	// change, which is dropped in its stead.
-	if (entry.kind != Quorvanta::BlockEvents::Kind::NoteOff || eventQueue.displace (entry, Room::Scheduled))
+	// Note offs have a room of their own: what starts never takes the place of what ends, nor
+	// the other way round. Whether a note off has a note to end is known only in the hand-over.
+	if (entry.kind != Quorvanta::BlockEvents::Kind::NoteOff)
 	{
-		++droppedInBlock;
+		if (!eventQueue.push (entry, Room::Scheduled))
+			++droppedInBlock;
 		return;
 	}
-	// The block starts nothing of the schedule's, so what of this pitch sounds at its end sounded
-	// here too: the next block's start ends it.
-	unplacedNoteOffs.add (event.note, Quorvanta::NoteSource::Scheduled, 1, std::numeric_limits<uint32>::max ());
+	if (eventQueue.push (entry, Room::NoteOffs))
+		return;
+	// Past the room, at the latest offset of its pitch's: late rather than never, so that no
+	// note it ends keeps sounding.
+	int32& latest = gatheredAt[static_cast<size_t> (event.note) % gatheredAt.size ()];
+	latest = std::max (latest, sampleOffset);
+	gatheredNoteOffs.add (event.note, Quorvanta::NoteSource::Scheduled, 1, std::numeric_limits<uint32>::max ());
+}
+
+void QuorvantaTesselProcessor::placeGatheredNoteOffs ()
+{
+	// What finds no place here ends its notes at the next block's start.
+	gatheredNoteOffs.take ([this] (int32 pitch, Quorvanta::NoteSource source, uint32 n) {
+		int32& latest = gatheredAt[static_cast<size_t> (pitch)];
+		if (!eventQueue.push ({makeReleaseNoteOff (pitch, latest), n, Quorvanta::BlockEvents::Kind::NoteOff, source},
+		                      Quorvanta::BlockEvents::Room::Gathered))
+			return false;
+		latest = kNoneGathered;
+		return true;
+	});
 }
 
 void QuorvantaTesselProcessor::releaseActiveNotes (int32 sampleOffset)
@@ -648,7 +667,7 @@ void QuorvantaTesselProcessor::releaseActiveNotes (int32 sampleOffset)
 	// a release has its place; should none be left, the next block starts with the release.
 	const Quorvanta::BlockEvents::Entry release {makeReleaseNoteOff (0, sampleOffset), 1,
 	                                             Quorvanta::BlockEvents::Kind::ReleaseAll,
-	                                             Quorvanta::NoteSource::Scheduled, {}};
+	                                             Quorvanta::NoteSource::Scheduled};
 	if (!eventQueue.push (release, Quorvanta::BlockEvents::Room::Release))
 		releaseUnplaced = true;
 }
@@ -778,7 +797,7 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 	eventQueue.clear ();
 	const bool releaseOwed = std::exchange (releaseUnplaced, false) || hostRefusedRelease;
 	// Most blocks keep nothing, and pay no call for it.
-	if (releaseOwed || !keptNoteOffs.empty () || !unplacedNoteOffs.empty ())
+	if (releaseOwed || !keptNoteOffs.empty () || !gatheredNoteOffs.empty ())
 		keepForNextBlock (releaseOwed);
 	if (dropped > 0)
 		droppedEvents.fetch_add (dropped, std::memory_order_relaxed);
@@ -787,8 +806,8 @@ void QuorvantaTesselProcessor::handOver (ProcessData& data)
 void QuorvantaTesselProcessor::keepForNextBlock (bool releaseOwed)
 {
 	using Room = Quorvanta::BlockEvents::Room;
-	// The schedule's note offs that found no place end as many notes of their pitch as sound.
-	unplacedNoteOffs.take ([this] (int32 pitch, Quorvanta::NoteSource source, uint32 n) {
+	// Gathered note offs that found no place end as many notes of their pitch as sound.
+	gatheredNoteOffs.take ([this] (int32 pitch, Quorvanta::NoteSource source, uint32 n) {
 		keptNoteOffs.add (pitch, source, n, activeNotes.countOf (pitch, source));
 		return true;
 	});
@@ -797,12 +816,12 @@ void QuorvantaTesselProcessor::keepForNextBlock (bool releaseOwed)
 		// It ends every note the kept note offs would.
 		keptNoteOffs.clear ();
 		releaseUnplaced = !eventQueue.push ({makeReleaseNoteOff (0, 0), 1, Quorvanta::BlockEvents::Kind::ReleaseAll,
-		                                     Quorvanta::NoteSource::Scheduled, {}},
+		                                     Quorvanta::NoteSource::Scheduled},
 		                                    Room::Kept);
 		return;
 	}
 	keptNoteOffs.take ([this] (int32 pitch, Quorvanta::NoteSource source, uint32 n) {
-		return eventQueue.push ({makeReleaseNoteOff (pitch, 0), n, Quorvanta::BlockEvents::Kind::NoteOff, source, {}},
+		return eventQueue.push ({makeReleaseNoteOff (pitch, 0), n, Quorvanta::BlockEvents::Kind::NoteOff, source},
 		                        Room::Kept);
 	});
 }

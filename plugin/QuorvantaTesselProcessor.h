@@ -12,7 +12,9 @@
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "public.sdk/source/vst/vstaudioeffect.h"
 
+#include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -61,10 +63,14 @@ public:
 	    an event that is not worth keeping for a later block. */
 	uint64 droppedOutputEvents () const { return droppedEvents.load (std::memory_order_relaxed); }
 
-	/** The schedule's events one block places, beyond which more are dropped. A note off that
-	    finds no place takes that of the latest note on or controller change, or, where the block
-	    starts none, ends its note at the next block's start. */
+	/** The schedule's note ons and controller changes one block places, beyond which more are
+	    dropped. */
 	static constexpr size_t kMaxQueuedEvents = 4096;
+	/** The schedule's note offs one block places, each at its own offset, where it ends a note
+	    only if one of its pitch sounds. Past them, a pitch's note offs in each part of the block,
+	    before and after the loop's end, go out as one at the latest of their offsets and end as
+	    many notes of the pitch as sound there: a crowded block never leaves a note sounding. */
+	static constexpr size_t kMaxQueuedNoteOffs = 4096;
 	/** The application's events to be played at once, waiting for a block, and in one block. A
 	    note off that finds the queue full is counted by its pitch, behind what waits. */
 	static constexpr size_t kMaxEventsAtOnce = 4096;
@@ -76,10 +82,15 @@ public:
 	    nothing of the schedule. */
 	static constexpr size_t kReleasesPerBlock = 2;
 	/** A block's rooms. Kept: a note off for each pitch and source, or one release. At once: the
-	    queue, then the note offs that found it full, counted per pitch. */
+	    queue, then the note offs that found it full, counted per pitch. Gathered: a note off per
+	    pitch on each side of the loop's end. */
 	static constexpr Quorvanta::BlockEvents::Rooms kBlockRooms {
-	    Quorvanta::NoteOffCounts::kGroups, kReleasesPerBlock, kMaxEventsAtOnce + Quorvanta::NoteOffCounts::kPitches,
-	    kMaxQueuedEvents};
+	    Quorvanta::NoteOffCounts::kGroups,
+	    kReleasesPerBlock,
+	    kMaxEventsAtOnce + Quorvanta::NoteOffCounts::kPitches,
+	    kMaxQueuedEvents,
+	    kMaxQueuedNoteOffs,
+	    2 * Quorvanta::NoteOffCounts::kPitches};
 	/** The controller's "Bypass" parameter, which the host hands to process. */
 	static constexpr ParamID kBypassId = 2;
 
@@ -126,6 +137,7 @@ private:
 	void fireScheduled (const Quorvanta::LoopWindow& window, bool afterWrap,
 	                    const Quorvanta::Schedule::View& schedule);
 	void fire (const Quorvanta::Event& event, int32 sampleOffset);
+	void placeGatheredNoteOffs ();
 	void releaseActiveNotes (int32 sampleOffset);
 	void handOver (ProcessData& data);
 	void keepForNextBlock (bool releaseOwed);
@@ -147,11 +159,15 @@ private:
 	std::mutex eventQueueMutex;
 	// Audio thread: this block's events.
 	Quorvanta::BlockEvents eventQueue {kBlockRooms};
-	// Audio thread: what the next block starts with. Note offs the host did not take, and the
-	// schedule's that found no place, at most one per sounding note; or a release, which ends
+	// Audio thread: the schedule's note offs past their room in this part of the block, per
+	// pitch, and the latest offset of each pitch's.
+	static constexpr int32 kNoneGathered = std::numeric_limits<int32>::min ();
+	Quorvanta::NoteOffCounts gatheredNoteOffs;
+	std::array<int32, Quorvanta::NoteOffCounts::kPitches> gatheredAt;
+	// Audio thread: what the next block starts with. Note offs the host did not take, and
+	// gathered ones that found no place, at most one per sounding note; or a release, which ends
 	// them all: one the host did not wholly take, or one that found no place.
 	Quorvanta::NoteOffCounts keptNoteOffs;
-	Quorvanta::NoteOffCounts unplacedNoteOffs;
 	bool releaseUnplaced = false;
 	Quorvanta::Schedule scheduledEvents;
 	// Server thread: the schedule's overflow has been logged since it last took an event.

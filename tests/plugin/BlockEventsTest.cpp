@@ -24,9 +24,9 @@ BlockEvents::Entry entryAt (Steinberg::int32 sampleOffset, Steinberg::int16 tag)
 	return entry;
 }
 
-// Kept, Release, AtOnce, Scheduled.
-const BlockEvents::Rooms kRooms {2, 1, 3, 4};
-const Room kEveryRoom[] = {Room::Kept, Room::Release, Room::AtOnce, Room::Scheduled};
+// Kept, Release, AtOnce, Scheduled, NoteOffs, Gathered.
+const BlockEvents::Rooms kRooms {2, 1, 3, 4, 2, 1};
+const Room kEveryRoom[] = {Room::Kept, Room::Release, Room::AtOnce, Room::Scheduled, Room::NoteOffs, Room::Gathered};
 
 size_t roomOf (Room room)
 {
@@ -118,44 +118,6 @@ TEST (BlockEvents, AFullScheduleAndATakenReleaseLeaveTheOtherRoomsTheirPlaces)
 	events.clear ();
 	for (Room room : kEveryRoom)
 		EXPECT_TRUE (events.hasRoom (room));
-}
-
-// A full room gives a note off the place of its latest note on or controller change, then of the
-// one before; its note offs and the entries of other rooms keep theirs.
-TEST (BlockEvents, AFullRoomGivesANoteOffThePlaceOfItsLatestStart)
-{
-	using Kind = BlockEvents::Kind;
-	BlockEvents events (kRooms);
-	auto entry = [] (Steinberg::int16 tag, Kind kind) {
-		BlockEvents::Entry e = entryAt (tag, tag);
-		e.kind = kind;
-		return e;
-	};
-	ASSERT_TRUE (events.push (entry (0, Kind::NoteOn), Room::Scheduled));
-	ASSERT_TRUE (events.push (entry (1, Kind::Once), Room::Scheduled));
-	ASSERT_TRUE (events.push (entry (2, Kind::NoteOff), Room::Scheduled));
-	ASSERT_TRUE (events.push (entry (3, Kind::NoteOn), Room::AtOnce));
-	ASSERT_TRUE (events.push (entry (4, Kind::NoteOn), Room::Scheduled));
-	ASSERT_FALSE (events.push (entry (10, Kind::NoteOff), Room::Scheduled));
-
-	EXPECT_TRUE (events.displace (entry (10, Kind::NoteOff), Room::Scheduled));
-	EXPECT_TRUE (events.displace (entry (11, Kind::NoteOff), Room::Scheduled));
-	EXPECT_TRUE (events.displace (entry (12, Kind::NoteOff), Room::Scheduled));
-	EXPECT_FALSE (events.displace (entry (13, Kind::NoteOff), Room::Scheduled));
-	EXPECT_FALSE (events.hasRoom (Room::Scheduled));
-
-	events.sortByTime ();
-	std::vector<Steinberg::int16> tags;
-	for (size_t i = 0; i < events.size (); ++i)
-		tags.push_back (events.inTimeOrder (i).event.noteOn.pitch);
-	EXPECT_EQ (tags, (std::vector<Steinberg::int16> {2, 3, 10, 11, 12}));
-	for (size_t i = 0; i < events.size (); ++i)
-		EXPECT_EQ (events.inTimeOrder (i).room, tags[i] == 3 ? Room::AtOnce : Room::Scheduled);
-
-	// A new block searches its own places.
-	events.clear ();
-	ASSERT_TRUE (events.push (entry (0, Kind::Once), Room::Scheduled));
-	EXPECT_TRUE (events.displace (entry (1, Kind::NoteOff), Room::Scheduled));
 }
 
 TEST (NoteOffCounts, CountUpToTheirLimitAndHandOverWhatFindsAPlace)

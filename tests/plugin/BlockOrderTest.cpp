@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -26,9 +28,10 @@ Bytes off (double beat, int note) { return midiEventBody (beat, 0x80, note, 0); 
 Bytes cc (double beat, int value) { return midiEventBody (beat, 0xB0, 1, value); }
 Bytes atOnce (int status, int note) { return midiEventBody (-1.0, status, note, 0); }
 
-std::vector<Bytes> joined (std::initializer_list<std::vector<Bytes>> parts)
+template <typename T>
+std::vector<T> joined (std::initializer_list<std::vector<T>> parts)
 {
-	std::vector<Bytes> all;
+	std::vector<T> all;
 	for (const auto& part : parts)
 		all.insert (all.end (), part.begin (), part.end ());
 	return all;
@@ -214,44 +217,151 @@ TEST_F (BlockOrder, WhatABlockKeepsIsBoundedByTheNotesThatSound)
 	EXPECT_EQ (tessel.output (), "off60@0 on61@0");
 }
 
-// A note off that finds the schedule's room full ends the note it falls in, not one that starts
-// after it: here the loop's end has already ended that note, and the note on after the note off
-// gives the note off its place.
+// Short notes, each note on followed in the list by its note off half a step later, on pitches
+// 60 to 71 in turn.
+std::vector<Bytes> shortNotes (double from, double to, int n)
+{
+	std::vector<Bytes> bodies;
+	const double step = (to - from) / n;
+	for (int i = 0; i < n; ++i)
+	{
+		bodies.push_back (on (from + i * step, 60 + i % 12));
+		bodies.push_back (off (from + (i + 0.5) * step, 60 + i % 12));
+	}
+	return bodies;
+}
+
+// What those notes sound like, first to last, offsets left out: "on60", "off60", "on61", ...
+std::vector<std::string> heardWhole (int n)
+{
+	std::vector<std::string> events;
+	for (int i = 0; i < n; ++i)
+	{
+		const std::string pitch = std::to_string (60 + i % 12);
+		events.push_back ("on" + pitch);
+		events.push_back ("off" + pitch);
+	}
+	return events;
+}
+
+// Where the output, offsets left out, first differs from what was expected; empty where nowhere.
+std::string differenceFrom (const std::vector<std::string>& expected, const std::string& output)
+{
+	std::vector<std::string> heard;
+	for (size_t from = 0; from < output.size ();)
+	{
+		size_t to = output.find (' ', from);
+		if (to == std::string::npos)
+			to = output.size ();
+		const std::string event = output.substr (from, to - from);
+		heard.push_back (event.substr (0, event.find ('@')));
+		from = to + 1;
+	}
+	for (size_t i = 0; i < std::max (heard.size (), expected.size ()); ++i)
+		if (i >= heard.size () || i >= expected.size () || heard[i] != expected[i])
+			return "event " + std::to_string (i) + ": heard " + (i < heard.size () ? heard[i] : "nothing") +
+			       ", expected " + (i < expected.size () ? expected[i] : "nothing") + " (" +
+			       std::to_string (heard.size ()) + " heard, " + std::to_string (expected.size ()) + " expected)";
+	return {};
+}
+
+// Note offs have a room of their own: a crowded block plays whole every note whose note on found a
+// place, and a note off whose note on was dropped ends nothing.
+TEST_F (BlockOrder, ACrowdedBlockPlaysWholeTheNotesThatFoundAPlace)
+{
+	struct
+	{
+		const char* what;
+		std::vector<Bytes> bodies;
+		double from;
+		std::vector<std::string> heard;
+	} const cases[] = {
+	    {"4,096 notes in one block", shortNotes (1.0, 1.25, 4096), 1.0, heardWhole (4096)},
+	    {"6,144 notes in one block: the first 4,096", shortNotes (1.0, 1.25, 6144), 1.0, heardWhole (4096)},
+	    {"2,048 notes on each side of the loop's end",
+	     joined ({{tessel::loopLengthBody (4.0)}, shortNotes (3.875, 4.0, 2048), shortNotes (0.0, 0.125, 2048)}), 3.875,
+	     joined ({heardWhole (2048), heardWhole (2048)})},
+	    {"3,072 notes on each side of the loop's end: 1,024 after it",
+	     joined ({{tessel::loopLengthBody (4.0)}, shortNotes (3.875, 4.0, 3072), shortNotes (0.0, 0.125, 3072)}), 3.875,
+	     joined ({heardWhole (3072), heardWhole (1024)})},
+	};
+	tessel.plugin ().setOutputEventCapacity (16384);
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE (c.what);
+		tessel.schedule (peer, c.bodies);
+		tessel.playFrom (c.from);
+		tessel::HostModel host;
+		tessel.block (kBlock);
+		EXPECT_EQ (differenceFrom (c.heard, tessel.output ()), "");
+		EXPECT_EQ (host.play (tessel.plugin ().outputEvents ().events (), 0), "");
+		tessel.block (kBlock);
+		EXPECT_EQ (tessel.output (), "");
+		// A clear ends this case: the schedule empties and the loop is none again.
+		tessel.schedule (peer, {{0x0C}, tessel::loopLengthBody (std::numeric_limits<double>::max ())});
+		tessel.transport.setPlaying (false);
+		tessel.block (kBlock);
+		EXPECT_EQ (tessel.output (), "");
+	}
+}
+
+// A note off whose note on found no place ends nothing and takes no place: the notes of its
+// block play, and end at their own note offs in later blocks.
+TEST_F (BlockOrder, ANoteOffWhoseNoteOnWasDroppedEndsNoOtherNote)
+{
+	std::vector<Bytes> bodies {on (1.1, 60)};
+	for (int i = 0; i < 4094; ++i)
+		bodies.push_back (cc (1.0, i % 128));
+	bodies.insert (bodies.end (), {on (1.05, 60), on (1.2, 62), off (1.22, 62), off (1.3, 60), off (1.6, 60)});
+	tessel.schedule (peer, bodies);
+	tessel.plugin ().setOutputEventCapacity (8192);
+	tessel.playFrom (1.0);
+	tessel.block (kBlock);
+	EXPECT_EQ (runs (tessel.output ()), "4094 x cc1@0, 1 x on60@1200, 1 x on60@2400");
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "off60@1200");
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "off60@2400");
+}
+
+// A note off past both rooms ends the note it falls in, not one that starts after it: here the
+// loop's end has already ended that note, and the note on after the note off plays whole.
 TEST_F (BlockOrder, ANoteOffThatFindsNoPlaceEndsNoNoteStartedAfterIt)
 {
 	// The loop ends at offset 3000 of the first block.
 	std::vector<Bytes> loop {tessel::loopLengthBody (4.0)};
 	for (int i = 0; i < 4094; ++i)
 		loop.push_back (cc (0.0, i % 128));
+	for (int i = 0; i < 4096; ++i)
+		loop.push_back (off (0.0, 61));
 	loop.insert (loop.end (), {on (0.1, 60), off (0.5, 60), on (3.9, 60), off (0.05, 60)});
 	tessel.schedule (peer, loop);
 	tessel.plugin ().setOutputEventCapacity (8192);
 	tessel.playFrom (3.875);
 	tessel.block (kBlock);
-	EXPECT_EQ (runs (tessel.output ()), "1 x on60@599, 1 x off60@3000, 4094 x cc1@3000");
+	EXPECT_EQ (runs (tessel.output ()), "1 x on60@599, 1 x off60@3000, 4094 x cc1@3000, 1 x on60@5400");
 	tessel.block (kBlock);
 	EXPECT_EQ (tessel.output (), "");
 	tessel.block (kBlock);
-	EXPECT_EQ (tessel.output (), "");
+	EXPECT_EQ (tessel.output (), "off60@3000");
 }
 
-// A block whose room the schedule's note offs fill alone starts nothing, so a note off past the
-// room ends what of its pitch still sounds at the next block's start.
-TEST_F (BlockOrder, ANoteOffPastARoomOfNoteOffsEndsItsNoteAtTheNextBlocksStart)
+// Past the room of note offs, a pitch's note offs go out as one at the latest of their offsets.
+TEST_F (BlockOrder, NoteOffsPastTheirRoomEndTheirNotesAtTheLatestOfTheirOffsets)
 {
-	std::vector<Bytes> loop {on (1.0, 60)};
+	std::vector<Bytes> loop {on (1.0, 60), on (1.0, 60)};
 	for (int i = 0; i < 4096; ++i)
 		loop.push_back (off (1.3, 61));
-	loop.push_back (off (1.3, 60));
+	loop.insert (loop.end (), {off (1.375, 60), off (1.3, 60)});
 	tessel.schedule (peer, loop);
 	tessel.plugin ().setOutputEventCapacity (8192);
 	tessel.playFrom (1.0);
 	tessel.block (kBlock);
-	EXPECT_EQ (tessel.output (), "on60@0");
+	EXPECT_EQ (tessel.output (), "on60@0 on60@0");
+	tessel.block (kBlock);
+	EXPECT_EQ (tessel.output (), "off60@3000 off60@3000");
 	tessel.block (kBlock);
 	EXPECT_EQ (tessel.output (), "");
-	tessel.block (kBlock);
-	EXPECT_EQ (tessel.output (), "off60@0");
 }
 
 } // namespace

@@ -375,12 +375,12 @@ TEST_F (Playback, AFullOutputQueueNeverLeavesANoteSounding)
 	tessel.playFrom (1.0);
 	tessel.block (kBlock);
 	EXPECT_EQ (tessel.output (), "on60@0");
-	// The controllers fill the block's room: the note off takes the last one's place and ends 60
-	// where it falls, and the note on after it is dropped.
+	// The controllers fill the room for what starts, and the note on after them is dropped; the
+	// note off, in a room of its own, ends 60 where it falls.
 	tessel.plugin ().setOutputEventCapacity (8192);
 	tessel.block (kBlock);
 	const std::string controllers = tessel.output ();
-	EXPECT_EQ (std::count (controllers.begin (), controllers.end (), ' ') + 1, 4096);
+	EXPECT_EQ (std::count (controllers.begin (), controllers.end (), ' ') + 1, 4097);
 	EXPECT_EQ (controllers.find ("on"), std::string::npos);
 	EXPECT_EQ (controllers.find ("off"), controllers.size () - std::string ("off60@1200").size ());
 	tessel.block (kBlock);

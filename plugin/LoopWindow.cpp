@@ -11,6 +11,23 @@ double LoopWindow::effectiveLoopLength (double loopLength)
 	return loopLength > 0 ? loopLength : DBL_MAX;
 }
 
+namespace {
+
+// Far below a sample at any tempo, and far above the rounding of a host's position: the host and
+// the window work out the same beat in different ways, and a beat a rounding error short of the
+// loop's end is at its start. Otherwise a block could end just short of the end while the host
+// starts the next just past it: no block would wrap, and the next would play nothing.
+constexpr double kSameBeat = 1e-9;
+
+double inLoop (double beat, double loopLength)
+{
+	const double reduced = std::fmod (beat, loopLength);
+	const bool atTheEnd = reduced > loopLength - kSameBeat && reduced > kSameBeat;
+	return atTheEnd ? reduced - loopLength : reduced;
+}
+
+} // namespace
+
 bool LoopWindow::make (double cursor, double hostBeat, double tempo, double sampleRate,
                        std::int32_t numSamples, double loopLength, LoopWindow& w)
 {
@@ -18,13 +35,14 @@ bool LoopWindow::make (double cursor, double hostBeat, double tempo, double samp
 	w.loopLength = effectiveLoopLength (loopLength);
 	w.sampleRate = sampleRate;
 	w.numSamples = numSamples < 0 ? 0 : numSamples;
-	w.start = std::fmod (cursor, w.loopLength);
-	w.host = std::fmod (hostBeat, w.loopLength);
+	w.start = inLoop (cursor, w.loopLength);
+	w.host = inLoop (hostBeat, w.loopLength);
 	if (!(w.beatsPerSecond > 0) || !(sampleRate > 0) || std::isnan (w.host))
 		return false;
 	w.end = (static_cast<double> (w.numSamples) / sampleRate) * w.beatsPerSecond + w.host;
-	w.wrappedEnd = std::fmod (w.end, w.loopLength);
-	w.wraps = w.end >= w.loopLength;
+	w.wrappedEnd = inLoop (w.end, w.loopLength);
+	// At or past the loop's end, or a rounding error short of it, the end comes back into the loop.
+	w.wraps = w.wrappedEnd < w.end;
 	return !std::isnan (w.end);
 }
 

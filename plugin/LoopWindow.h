@@ -17,6 +17,7 @@ struct LoopWindow
 
 	double beatsPerSecond = 0; // B
 	double loopLength = 0;     // M
+	// In loop coordinates, a beat a rounding error short of the loop's end is at its start.
 	double start = 0;          // S: the cursor, in loop coordinates
 	double host = 0;           // H: the host's beat, in loop coordinates
 	double end = 0;            // E = H + the block's length in beats

@@ -106,6 +106,41 @@ TEST (LoopWindow, WrapReleaseFallsWhereTheHostReachesTheLoopEnd)
 	}
 }
 
+// A host works out its beat in its own way, which may round to the other side of the loop's end
+// than the block before it did: a rounding error short of the end is at the loop's start.
+TEST (LoopWindow, ABeatARoundingErrorShortOfTheLoopEndIsAtItsStart)
+{
+	constexpr double kLoop = 0.25;
+	constexpr int kSamples = 1000; // a 24th of a beat
+	const double length = kSamples / kRate * 2;
+	int offset = -1;
+
+	// A block that ends a rounding error short of the loop's end wraps at its last sample, and
+	// leaves the cursor at the loop's start.
+	LoopWindow before;
+	const double host = std::nextafter (kLoop - length, 0.0);
+	ASSERT_TRUE (LoopWindow::make (host, host, kTempo, kRate, kSamples, kLoop, before));
+	ASSERT_LT (before.end, kLoop);
+	EXPECT_TRUE (before.wraps);
+	EXPECT_EQ (before.wrapOffset (), kSamples - 1);
+	EXPECT_EQ (before.place (0.0, offset), Placement::Outside);
+
+	// The next block plays from the loop's start, whether the host puts it a rounding error after
+	// the end or before it.
+	for (double next : {5 * kLoop, std::nextafter (5 * kLoop, 0.0)})
+	{
+		LoopWindow after;
+		ASSERT_TRUE (LoopWindow::make (before.wrappedEnd, next, kTempo, kRate, kSamples, kLoop, after));
+		EXPECT_FALSE (after.wraps) << next;
+		EXPECT_EQ (after.place (0.0, offset), Placement::BeforeWrap) << next;
+		EXPECT_EQ (offset, 0) << next;
+		EXPECT_EQ (after.place (0.03125, offset), Placement::BeforeWrap) << next;
+		EXPECT_EQ (offset, 750) << next;
+		// Not the rest of the loop, which the block before placed.
+		EXPECT_EQ (after.place (0.2, offset), Placement::Outside) << next;
+	}
+}
+
 TEST (LoopWindow, LoopLengthsThatAreNotPositiveMeanNoLoop)
 {
 	for (double loop : {0.0, -4.0, kNaN})

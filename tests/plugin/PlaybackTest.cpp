@@ -1,5 +1,6 @@
 // Loop-scheduled playback through the real processor: tempo 120 (2 beats a second), 48 kHz,
 // blocks of 6000 samples (a quarter beat), a loop of 4 beats unless a test says otherwise.
+#include "HostModel.h"
 #include "Tessel.h"
 
 #include "host/eventlist.h"
@@ -362,6 +363,28 @@ TEST (PlaybackWithoutAContext, TheApplicationsReleaseEndsWhatSoundsAndWhatFollow
 		tessel.schedule (peer, {midiEventBody (-1.0, 0x80, 62, 0)});
 		EXPECT_EQ (block (), "off62@0");
 	}
+}
+
+// The host adds up its beat block by block, and now and then reaches the loop's end a rounding
+// error after the block before it ended: every pass still plays from its start, and every pass
+// ends what sounds at the loop's end.
+TEST_F (Playback, EveryPassOfAShortLoopPlaysWhateverTheHostsRounding)
+{
+	tessel.schedule (peer, {loopLengthBody (0.25), on (0.03125, 60), off (0.125, 60), on (0.2, 61)});
+	tessel.playFrom (0.0);
+	tessel::HostModel host;
+	int starts = 0;
+	// Blocks of 1000 samples, a 24th of a beat: six passes of the loop.
+	for (int b = 0; b < 36; ++b)
+	{
+		tessel.block (1000);
+		const std::string output = tessel.output ();
+		ASSERT_EQ (host.play (tessel.plugin ().outputEvents ().events (), b), "") << "block " << b;
+		starts += output.find ("on60@750") != std::string::npos;
+		EXPECT_EQ (output.find ("on60@750") != std::string::npos, b % 6 == 0) << "block " << b << ": " << output;
+		EXPECT_LE (host.voicesOf (61), 1u) << "block " << b << ": " << output;
+	}
+	EXPECT_EQ (starts, 6);
 }
 
 TEST_F (Playback, AFullOutputQueueNeverLeavesANoteSounding)

@@ -13,8 +13,12 @@
 // Some scheduled notes are sent as pairs, a note on and its note off, each on a pitch of its own,
 // so that the model can follow their voices: in a stretch of blocks in which nothing else may end
 // a voice or move the schedule's cursor (no locate, jump, stop, Bypass, release, new loop length,
-// refused event, missing context, list or snapshot), a followed voice never ends before its note
-// off's beat, and sounds no longer than the block after the one in which the host passed it.
+// refused event, missing context, list or snapshot), a followed voice ends where its note off
+// falls, in the block that holds it: neither before nor after, but at the next block's start
+// where that block placed a whole room of the schedule's events. Some pairs are crowded by a
+// burst sent after them: a pair with fewer than a room's events ahead of it in the schedule is
+// among the first a block places, so where no note off of the schedule can end a note that
+// sounds from an earlier block, its note on is heard where it falls.
 //
 // At the end the application ends every note it believes it played at once and the host, stopped,
 // takes blocks with room: nothing may sound. A host that passes no context never shows the module
@@ -36,6 +40,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -110,12 +115,15 @@ void countCrowding (size_t n, BlockKind kind)
 		++counter;
 }
 
-// And how many followed voices an input started in a settled stretch, and followed to their end:
-// the rule on where a voice ends needs both, which a random script rarely keeps up for long.
+// And how many followed voices an input started in a settled stretch, and followed to their end,
+// and how many pairs' note ons it expected, in any block and in a crowded one: the rules on where
+// a voice starts and ends need them, which a random script rarely keeps up for long.
 enum class Following
 {
 	Started,
 	Ended,
+	Expected,
+	ExpectedInACrowd,
 	kCount
 };
 __attribute__ ((used, section ("__libfuzzer_extra_counters"))) uint8_t
@@ -235,6 +243,7 @@ private:
 		Repeat,
 		Pair,
 		Host,
+		Crowd,
 		kSteps
 	};
 
@@ -245,12 +254,18 @@ private:
 	{
 		bool present = false;  // in the schedule since the application's last release
 		bool followed = false; // and its positions still mean what they meant when it was sent
+		bool placedFirst = false; // fewer than a block's room of events ahead of it in the schedule
 		double on = 0;         // in the loop
 		double off = 0;
 		int voices = 0;        // of its pitch that sound
 		bool tracking = false; // the oldest of them is followed
 		double endBeat = 0;    // the host's beat at which its note off falls
 	};
+
+	static bool isFollowedPitch (int32 pitch)
+	{
+		return pitch >= kFirstFollowed && pitch < kFirstFollowed + static_cast<int32> (kFollowed);
+	}
 
 	Quorvanta::Server& link () { return ProcessorProbe::link (*processor); }
 	bool withinBudget () const { return work < kMaxWork; }
@@ -437,6 +452,17 @@ private:
 				// From here on, a host that passes no context, or one that does again.
 				contextless = script.byte () & 1;
 				break;
+			case Crowd:
+			{
+				const uint8_t which = script.byte ();
+				const uint8_t at = script.byte ();
+				const uint8_t length = script.byte ();
+				const uint8_t how = script.byte ();
+				const int32 pitch = pitchOf (script.byte ());
+				if (schedulePair (which % kFollowed, at, length))
+					crowd (followed[which % kFollowed], how, pitch);
+				break;
+			}
 			case kSteps:
 				break;
 		}
@@ -484,8 +510,15 @@ private:
 			++scheduled;
 		// The link drops a note whose number or velocity is no MIDI value.
 		const auto midi = [] (int32 v) { return v >= 0 && v <= 127; };
-		if (!(event.beatPosition < 0) || !midi (event.note) || !midi (event.velocity))
+		if (!midi (event.note) || !midi (event.velocity))
 			return;
+		if (!(event.beatPosition < 0))
+		{
+			// A pair's note off ends only its own voice, which the pair's rules look after.
+			if (event.type == Quorvanta::MidiEventType::NoteOff && !isFollowedPitch (event.note))
+				endedBySchedule.set (static_cast<size_t> (event.note));
+			return;
+		}
 		if (event.type == Quorvanta::MidiEventType::NoteOn)
 			++believed[event.note];
 		else if (event.type == Quorvanta::MidiEventType::NoteOff)
@@ -500,6 +533,7 @@ private:
 	void released ()
 	{
 		believed.clear ();
+		endedBySchedule.reset ();
 		scheduled = 0;
 		unsettled = true;
 		for (Followed& f : followed)
@@ -507,18 +541,19 @@ private:
 	}
 
 	// A note on at a place in the loop and its note off later in the same pass, on a pitch with no
-	// pair yet; not sent where the schedule might drop the note off.
-	void schedulePair (size_t which, uint8_t at, uint8_t length)
+	// pair yet; not sent where the schedule might drop the note off. True when sent.
+	bool schedulePair (size_t which, uint8_t at, uint8_t length)
 	{
 		Followed& f = followed[which];
 		if (f.present || scheduled + 2 > static_cast<long> (Quorvanta::Schedule::kMaxEvents))
-			return;
+			return false;
 		const double places = placesOf (loopLength);
 		f.on = at / 256.0 * places;
 		f.off = f.on + (length + 1) / 257.0 * (places - f.on);
 		if (!(f.on < f.off && f.off < places))
-			return;
+			return false;
 		f.present = f.followed = true;
+		f.placedFirst = scheduled + 2 <= static_cast<long> (QuorvantaTesselProcessor::kMaxQueuedEvents);
 		Quorvanta::Event event;
 		event.note = kFirstFollowed + static_cast<int32> (which);
 		event.type = Quorvanta::MidiEventType::NoteOn;
@@ -529,6 +564,42 @@ private:
 		event.velocity = 0;
 		event.beatPosition = f.off;
 		send (event);
+		return true;
+	}
+
+	// A burst behind a pair, at its note on or its note off, together or over a span of a few
+	// blocks: short notes, note ons, note offs or controller changes, enough to crowd a block.
+	void crowd (const Followed& f, uint8_t how, int32 pitch)
+	{
+		static constexpr long counts[] = {4095, 4096, 4097, 8193};
+		static constexpr double spans[] = {0, 1.0 / 256, 1.0 / 32, 1.0 / 4};
+		const long count = counts[how & 3];
+		const int kind = (how >> 2) & 3;
+		const double from = (how & 0x10) ? f.off : f.on;
+		const double span = spans[(how >> 5) & 3];
+		const double places = placesOf (loopLength);
+		Quorvanta::Event event;
+		event.note = pitch;
+		event.controller = 1;
+		for (long i = 0; i < count && withinBudget (); ++i)
+		{
+			const double step = span / static_cast<double> (count);
+			event.beatPosition = std::fmod (from + step * static_cast<double> (i), places);
+			event.velocity = 100;
+			event.value = static_cast<int32> (i % 128);
+			event.type = kind == 3 ? Quorvanta::MidiEventType::ControlChange
+			             : kind == 2 ? Quorvanta::MidiEventType::NoteOff
+			                         : Quorvanta::MidiEventType::NoteOn;
+			send (event);
+			if (kind == 0)
+			{
+				event.type = Quorvanta::MidiEventType::NoteOff;
+				event.velocity = 0;
+				event.beatPosition = std::fmod (event.beatPosition + step / 2, places);
+				send (event);
+			}
+			work += 1 + (kind == 0);
+		}
 	}
 
 	void block (int32 numSamples, uint8_t flags)
@@ -586,8 +657,12 @@ private:
 		data.outputEvents = withList ? output.get () : nullptr;
 		data.processContext = withContext ? &context : nullptr;
 		data.inputParameterChanges = pendingBypass;
+		// Whether a pair's note on must be heard depends on what sounds as the block starts.
+		const bool quiet = quietForPairs ();
 		processor->process (data);
 		transport.advance (numSamples);
+		if (pendingBypass)
+			bypassed = pendingBypass == bypassOn.get ();
 		pendingBypass = nullptr;
 		startedWithoutContext.push_back (!withContext);
 		// The module sees the play state in blocks with a context: a stop is one that follows
@@ -613,12 +688,13 @@ private:
 		// the block before walked the schedule as this one does, so that the cursor is on the
 		// host's beat. What happens between blocks takes effect in the next with a context.
 		const double beatsPerSample = context.tempo / 60 / kRate;
-		const bool settled = withContext && tookAll && !(flags & 0x30) && transport.playing () && !unsettled &&
+		const bool settled = withContext && tookAll && !(flags & 0x30) && transport.playing () && !unsettled && !bypassed &&
 		                     context.tempo > 0 && context.projectTimeMusic >= 0 &&
 		                     numSamples * beatsPerSample < loopOf (loopLength);
 		if (withContext)
 			unsettled = false;
-		follow (output->events (), settled && previousSettled, context.projectTimeMusic, beatsPerSample);
+		follow (output->events (), settled && previousSettled, quiet, context.projectTimeMusic, numSamples,
+		        beatsPerSample);
 		previousSettled = settled;
 		if (stoppedAt >= 0 && withContext && tookAll && model.soundsSince (stoppedAt))
 			fail ("stopped since block " + std::to_string (stoppedAt) + ", still sounding: " +
@@ -691,28 +767,77 @@ private:
 	// The loop the processor plays: none for a length that is no positive number.
 	static double loopOf (double length) { return length > 0 ? length : DBL_MAX; }
 
-	void follow (const std::vector<Event>& list, bool settled, double hostBeat, double beatsPerSample)
+	// Nothing of the schedule's note offs can end a note that sounds, and the host has room for a
+	// block's notes to start.
+	bool quietForPairs () const
+	{
+		if (model.voiceCount () + QuorvantaTesselProcessor::kMaxQueuedEvents > QuorvantaTesselProcessor::kMaxActiveNotes)
+			return false;
+		for (size_t pitch = 0; pitch < endedBySchedule.size (); ++pitch)
+			if (endedBySchedule[pitch] && model.voicesOf (static_cast<int> (pitch)) > 0)
+				return false;
+		return true;
+	}
+
+	// The beat at which a settled block that starts at hostBeat must start the pair's voice, or -1:
+	// a pair among the first its block places, with no voice of its own sounding, whose note on
+	// falls inside the block and before the loop's end, behind which nothing after it is placed.
+	double dueOn (const Followed& f, bool quiet, double hostBeat, double blockEnd, double tolerance) const
+	{
+		if (!quiet || !f.followed || !f.placedFirst || f.voices > 0)
+			return -1;
+		const double loop = loopOf (loopLength);
+		const double pass = loop < DBL_MAX ? std::floor (hostBeat / loop) * loop : 0;
+		const double on = pass + f.on;
+		return on >= hostBeat + tolerance && on <= blockEnd - tolerance && on < pass + loop ? on : -1;
+	}
+
+	void follow (const std::vector<Event>& list, bool settled, bool quiet, double hostBeat, int32 numSamples,
+	             double beatsPerSample)
 	{
 		if (!settled)
 			for (Followed& f : followed)
 				f.tracking = false;
 		// Truncation to samples puts an event up to a sample early.
 		const double tolerance = 4 * beatsPerSample;
+		const double blockEnd = hostBeat + numSamples * beatsPerSample;
 		const double loop = loopOf (loopLength);
+		const auto where = [this, hostBeat] {
+			return "block " + std::to_string (blocks) + " from beat " + std::to_string (hostBeat) + ": ";
+		};
+		std::array<double, kFollowed> due;
+		for (size_t i = 0; i < kFollowed; ++i)
+			due[i] = settled ? dueOn (followed[i], quiet, hostBeat, blockEnd, tolerance) : -1;
+		const std::array<double, kFollowed> expected = due;
+		// A block that placed a room's worth of the schedule's events may leave a note off to the next.
+		size_t own = 0;
 		std::vector<Event> inTime;
 		for (const Event& e : list)
-			if (!HostModel::isHosts (e) && e.busIndex == 0 && e.noteOn.pitch >= kFirstFollowed &&
-			    e.noteOn.pitch < kFirstFollowed + static_cast<int32> (kFollowed) &&
+		{
+			if (HostModel::isHosts (e))
+				continue;
+			++own;
+			if (e.busIndex == 0 && isFollowedPitch (e.noteOn.pitch) &&
 			    (e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent))
 				inTime.push_back (e);
+		}
+		const bool crowded = own >= QuorvantaTesselProcessor::kMaxQueuedEvents;
 		std::stable_sort (inTime.begin (), inTime.end (),
 		                  [] (const Event& a, const Event& b) { return a.sampleOffset < b.sampleOffset; });
 		for (const Event& e : inTime)
 		{
-			Followed& f = followed[static_cast<size_t> (e.noteOn.pitch - kFirstFollowed)];
+			const size_t which = static_cast<size_t> (e.noteOn.pitch - kFirstFollowed);
+			Followed& f = followed[which];
 			const double beat = hostBeat + e.sampleOffset * beatsPerSample;
 			if (e.type == Event::kNoteOnEvent)
 			{
+				if (due[which] >= 0 && std::fabs (beat - due[which]) <= tolerance)
+				{
+					due[which] = -1;
+					if (tracing)
+						std::fprintf (stderr, "the pair on %d heard where due, in a block of %zu of the module's events\n",
+						              e.noteOn.pitch, own);
+				}
 				// A voice that started alone is the one the next note off of its pitch ends.
 				if (settled && f.followed && f.voices == 0)
 				{
@@ -728,9 +853,12 @@ private:
 			}
 			f.voices = std::max (f.voices - 1, 0);
 			if (f.tracking && beat < f.endBeat - tolerance)
-				fail ("block " + std::to_string (blocks) + ": " + tessel::describe (e) + " at beat " +
-				      std::to_string (beat) + " ends its voice before its note off at beat " +
-				      std::to_string (f.endBeat) + heard (list));
+				fail (where () + tessel::describe (e) + " at beat " + std::to_string (beat) +
+				      " ends its voice before its note off at beat " + std::to_string (f.endBeat) + heard (list));
+			const bool leftToThisBlock = e.sampleOffset == 0 && previousCrowded && f.endBeat < hostBeat + tolerance;
+			if (f.tracking && beat > f.endBeat + tolerance && !leftToThisBlock)
+				fail (where () + tessel::describe (e) + " at beat " + std::to_string (beat) +
+				      " ends its voice after its note off at beat " + std::to_string (f.endBeat) + heard (list));
 			if (f.tracking)
 			{
 				countFollowing (Following::Ended);
@@ -739,11 +867,19 @@ private:
 			}
 			f.tracking = false;
 		}
-		for (const Followed& f : followed)
-			if (f.tracking && hostBeat > f.endBeat + tolerance)
-				fail ("block " + std::to_string (blocks) + " from beat " + std::to_string (hostBeat) + ": " +
-				      std::to_string (kFirstFollowed + (&f - followed.data ())) + " still sounds, its note off at beat " +
-				      std::to_string (f.endBeat) + heard (list));
+		for (size_t i = 0; i < kFollowed; ++i)
+		{
+			const Followed& f = followed[i];
+			const std::string pitch = std::to_string (kFirstFollowed + static_cast<int32> (i));
+			if (due[i] >= 0)
+				fail (where () + "the pair on " + pitch + ", among the first events the block places, not heard at beat " +
+				      std::to_string (due[i]) + heard (list));
+			if (expected[i] >= 0)
+				countFollowing (crowded ? Following::ExpectedInACrowd : Following::Expected);
+			if (f.tracking && (hostBeat > f.endBeat + tolerance || (blockEnd > f.endBeat + tolerance && !crowded)))
+				fail (where () + pitch + " still sounds, its note off at beat " + std::to_string (f.endBeat) + heard (list));
+		}
+		previousCrowded = crowded;
 	}
 
 	void finish ()
@@ -782,6 +918,8 @@ private:
 	IPtr<TestHost::ParameterChanges> bypassOn = owned (new TestHost::ParameterChanges);
 	IPtr<TestHost::ParameterChanges> bypassOff = owned (new TestHost::ParameterChanges);
 	IParameterChanges* pendingBypass = nullptr;
+	// Bypass as the last block left it: the schedule plays nothing meanwhile.
+	bool bypassed = false;
 	size_t listRoom = kWholeList;
 	IPtr<TestHost::EventList> output;
 	std::vector<Event> hostEvents;
@@ -800,6 +938,10 @@ private:
 	// cursor.
 	bool unsettled = false;
 	bool previousSettled = false;
+	// The last block placed a room's worth of the schedule's events.
+	bool previousCrowded = false;
+	// Pitches the schedule's note offs have used since the application's last release.
+	std::bitset<128> endedBySchedule;
 	// The block in which the module saw the host stop; -1 while it plays. It starts stopped.
 	long stoppedAt = 0;
 	long blocks = 0;

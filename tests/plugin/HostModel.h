@@ -84,6 +84,13 @@ public:
 	std::string sounding () const { return soundingSince (kForever); }
 
 	size_t voicesOf (int pitch) const { return voices.at (static_cast<size_t> (pitch)).size (); }
+	size_t voiceCount () const
+	{
+		size_t n = 0;
+		for (const auto& started : voices)
+			n += started.size ();
+		return n;
+	}
 
 private:
 	static constexpr long kForever = std::numeric_limits<long>::max ();

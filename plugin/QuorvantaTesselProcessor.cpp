@@ -18,8 +18,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
-#include <utility>
 
 namespace Steinberg {
 namespace Vst {
@@ -72,7 +70,6 @@ QuorvantaTesselProcessor::QuorvantaTesselProcessor ()
 : transportInfo (Quorvanta::TransportInfo {0.0, 4, 4, 0.0, 0.0, 0}), loopLength (DBL_MAX)
 {
 	setControllerClass (kQuorvantaTesselControllerUID);
-	gatheredAt.fill (kNoneGathered);
 }
 
 QuorvantaTesselProcessor::~QuorvantaTesselProcessor ()
@@ -99,7 +96,7 @@ tresult PLUGIN_API QuorvantaTesselProcessor::initialize (FUnknown* context)
 	addEventInput (STR16 ("Event In"), 1);
 	// Here, not at the processing set-up, which a host may leave out: the audio thread never
 	// allocates for a note, and no note on finds the list without room.
-	activeNotes.reserve (kMaxActiveNotes);
+	handOver.reserve ();
 
 	server = std::make_unique<Quorvanta::Server> ();
 	installServerCallbacks ();
@@ -310,25 +307,11 @@ void QuorvantaTesselProcessor::handleEvent (Quorvanta::Event event)
 	// goes out for a note the application played at once that still sounds.
 	if (event.type != Quorvanta::MidiEventType::NoteOff && (isPlaying.load () || bypass.load ()))
 		return;
-	playAtOnce (event);
+	const auto vstEvent = makeVstEvent (event, 0);
+	if (vstEvent && !handOver.playAtOnce (*vstEvent))
+		droppedEvents.fetch_add (1, std::memory_order_relaxed);
 }
 
-void QuorvantaTesselProcessor::playAtOnce (const Quorvanta::Event& event)
-{
-	const auto vstEvent = makeVstEvent (event, 0);
-	if (!vstEvent)
-		return;
-	std::lock_guard<std::mutex> lock (eventQueueMutex);
-	if (lateNoteOffs.empty () && eventsAtOnce.push (*vstEvent))
-		return;
-	// A full queue never keeps a note on whose note off it drops: the note off waits behind the
-	// queue, counted by its pitch, up to as many as there can be notes to end.
-	constexpr auto kMostToEnd = static_cast<uint32> (kMaxActiveNotes + kMaxEventsAtOnce);
-	if (event.type == Quorvanta::MidiEventType::NoteOff &&
-	    lateNoteOffs.add (event.note, Quorvanta::NoteSource::AtOnce, 1, kMostToEnd))
-		return;
-	droppedEvents.fetch_add (1, std::memory_order_relaxed);
-}
 
 void QuorvantaTesselProcessor::handleTitle (const std::string& title)
 {
@@ -340,12 +323,7 @@ void QuorvantaTesselProcessor::handleTitle (const std::string& title)
 void QuorvantaTesselProcessor::clearSchedule ()
 {
 	scheduledEvents.clear ();
-	std::lock_guard<std::mutex> lock (eventQueueMutex);
-	// In its place in the link's order: it ends what sounds or waits now, and nothing sent later.
-	releaseAllPending = true;
-	releaseAfter = eventsAtOnce.size ();
-	// Those came before it, and it ends whatever they would.
-	lateNoteOffs.clear ();
+	handOver.requestRelease ();
 }
 
 tresult QuorvantaTesselProcessor::sendIntMessage (const char* id, const char* attribute, int64 value)
@@ -417,12 +395,13 @@ tresult PLUGIN_API QuorvantaTesselProcessor::process (ProcessData& data)
 	// What the host ended at the block's start, by Bypass, a jump or a stop, ends first: after
 	// what earlier blocks kept, before anything the application sent meanwhile.
 	if ((bypassed && !bypassApplied) || transport.jumped || stopped)
-		releaseActiveNotes (0);
+		handOver.release (0);
 	bypassApplied = bypassed;
 	bool applicationReleased = false;
 	contained ([&] {
+		using AtOnce = Quorvanta::HandOver::AtOnce;
 		applicationReleased =
-		    takeEventsPlayedAtOnce (isPlaying.load () || bypassed ? AtOnce::EndOnly : AtOnce::StartAndEnd);
+		    handOver.takeEventsPlayedAtOnce (isPlaying.load () || bypassed ? AtOnce::EndOnly : AtOnce::StartAndEnd);
 	});
 	// In the block that carries out the application's release or a stop, nothing of the schedule
 	// fires and the cursor stays.
@@ -434,7 +413,11 @@ tresult PLUGIN_API QuorvantaTesselProcessor::process (ProcessData& data)
 
 	// Without a list the hand-over runs all the same, as if the host refused everything: nothing
 	// waits to start late, and only what must still end waits.
-	contained ([&] { handOver (data); });
+	contained ([&] {
+		const uint64 dropped = handOver.deliver (data.inputEvents, data.outputEvents);
+		if (dropped > 0)
+			droppedEvents.fetch_add (dropped, std::memory_order_relaxed);
+	});
 	if (data.processContext)
 	{
 		lastProjectTimeSamples = data.processContext->projectTimeSamples;
@@ -458,44 +441,6 @@ void QuorvantaTesselProcessor::readBypass (IParameterChanges& changes)
 		if (points > 0 && queue->getPoint (points - 1, sampleOffset, value) == kResultOk)
 			bypass.store (value >= 0.5);
 	}
-}
-
-bool QuorvantaTesselProcessor::takeEventsPlayedAtOnce (AtOnce what)
-{
-	using Room = Quorvanta::BlockEvents::Room;
-	bool released = false;
-	// Held for copies only: the server thread holds it for one append.
-	std::lock_guard<std::mutex> lock (eventQueueMutex);
-	if (eventsAtOnce.empty () && !releaseAllPending && lateNoteOffs.empty ())
-		return false;
-	for (;;)
-	{
-		// A release needs no context: it ends what sounds, and what came after it follows it.
-		if (releaseAllPending && releaseAfter == 0)
-		{
-			releaseActiveNotes (0);
-			releaseAllPending = false;
-			released = true;
-		}
-		if (eventsAtOnce.empty ())
-			break;
-		const Event event = eventsAtOnce.front ();
-		// A note off starts nothing: it may still end a note played at once.
-		const bool keep = event.type == Event::kNoteOffEvent || what == AtOnce::StartAndEnd;
-		// What finds no place in this block waits in the queue for the next.
-		if (keep && !eventQueue.push (Quorvanta::BlockEvents::entryOf (event, Quorvanta::NoteSource::AtOnce),
-		                              Room::AtOnce))
-			return released;
-		eventsAtOnce.pop ();
-		if (releaseAllPending)
-			--releaseAfter;
-	}
-	// The note offs that found the queue full came after everything that was in it.
-	lateNoteOffs.take ([this] (int32 pitch, Quorvanta::NoteSource source, uint32 n) {
-		Event noteOff = makeReleaseNoteOff (pitch, 0);
-		return eventQueue.push ({noteOff, n, Quorvanta::BlockEvents::Kind::NoteOff, source}, Room::AtOnce);
-	});
-	return released;
 }
 
 QuorvantaTesselProcessor::BlockTransport QuorvantaTesselProcessor::reportTransport (const ProcessContext& context)
@@ -587,7 +532,7 @@ void QuorvantaTesselProcessor::playScheduled (const ProcessContext& context, int
 				if (window.wraps)
 				{
 					// Notes sounding at the loop's end stop there; the next pass starts clean.
-					releaseActiveNotes (window.wrapOffset ());
+					handOver.release (window.wrapOffset ());
 					if (!bypassed)
 						fireScheduled (window, true, schedule);
 				}
@@ -617,213 +562,8 @@ void QuorvantaTesselProcessor::fireScheduled (const Quorvanta::LoopWindow& windo
 			                  return;
 		                  int32 offset = 0;
 		                  if (window.place (positions[i], offset) == wanted)
-			                  fire (schedule.events[i], offset);
+			                  handOver.schedule (schedule.events[i], offset);
 	                  });
-	// Before the release at the loop's end, so that what it gathered ends nothing after it.
-	placeGatheredNoteOffs ();
-}
-
-void QuorvantaTesselProcessor::fire (const Quorvanta::Event& event, int32 sampleOffset)
-{
-	// The note list changes in the hand-over, when the host has taken or refused the event.
-	const auto vstEvent = makeVstEvent (event, sampleOffset);
-	if (!vstEvent)
-		return;
-	using Room = Quorvanta::BlockEvents::Room;
-	const auto entry = Quorvanta::BlockEvents::entryOf (*vstEvent, Quorvanta::NoteSource::Scheduled);
-	// Note offs have a room of their own: what starts never takes the place of what ends, nor
-	// the other way round. Whether a note off has a note to end is known only in the hand-over.
-	if (entry.kind != Quorvanta::BlockEvents::Kind::NoteOff)
-	{
-		if (!eventQueue.push (entry, Room::Scheduled))
-			++droppedInBlock;
-		return;
-	}
-	if (eventQueue.push (entry, Room::NoteOffs))
-		return;
-	// Past the room, at the latest offset of its pitch's: late rather than never, so that no
-	// note it ends keeps sounding.
-	int32& latest = gatheredAt[static_cast<size_t> (event.note) % gatheredAt.size ()];
-	latest = std::max (latest, sampleOffset);
-	gatheredNoteOffs.add (event.note, Quorvanta::NoteSource::Scheduled, 1, std::numeric_limits<uint32>::max ());
-}
-
-void QuorvantaTesselProcessor::placeGatheredNoteOffs ()
-{
-	// What finds no place here ends its notes at the next block's start.
-	gatheredNoteOffs.take ([this] (int32 pitch, Quorvanta::NoteSource source, uint32 n) {
-		int32& latest = gatheredAt[static_cast<size_t> (pitch)];
-		if (!eventQueue.push ({makeReleaseNoteOff (pitch, latest), n, Quorvanta::BlockEvents::Kind::NoteOff, source},
-		                      Quorvanta::BlockEvents::Room::Gathered))
-			return false;
-		latest = kNoneGathered;
-		return true;
-	});
-}
-
-void QuorvantaTesselProcessor::releaseActiveNotes (int32 sampleOffset)
-{
-	// One entry, whatever sounds: the hand-over ends the notes the host has by then. Each source of
-	// a release has its place; should none be left, the next block starts with the release.
-	const Quorvanta::BlockEvents::Entry release {makeReleaseNoteOff (0, sampleOffset), 1,
-	                                             Quorvanta::BlockEvents::Kind::ReleaseAll,
-	                                             Quorvanta::NoteSource::Scheduled};
-	if (!eventQueue.push (release, Quorvanta::BlockEvents::Room::Release))
-		releaseUnplaced = true;
-}
-
-namespace {
-
-// The host's own events, passed to its output list unchanged, bus index included, in their order,
-// each ahead of the module's events that fall later in the block. An event the host cannot hand
-// over or take back is skipped.
-class PassThrough
-{
-public:
-	PassThrough (IEventList* input, IEventList* output)
-	: input (output ? input : nullptr), output (output), count (this->input ? this->input->getEventCount () : 0)
-	{
-	}
-
-	/** Passes on the events up to and including the sample offset. */
-	void upTo (int32 sampleOffset)
-	{
-		for (;;)
-		{
-			if (!pending)
-			{
-				if (next >= count)
-					return;
-				pending = input->getEvent (next++, event) == kResultOk;
-				continue;
-			}
-			if (event.sampleOffset > sampleOffset)
-				return;
-			output->addEvent (event);
-			pending = false;
-		}
-	}
-	void rest () { upTo (std::numeric_limits<int32>::max ()); }
-
-private:
-	IEventList* input;
-	IEventList* output;
-	int32 count;
-	int32 next = 0;
-	Event event {};
-	bool pending = false;
-};
-
-} // namespace
-
-void QuorvantaTesselProcessor::handOver (ProcessData& data)
-{
-	using Kind = Quorvanta::BlockEvents::Kind;
-	IEventList* const outputEvents = data.outputEvents;
-	PassThrough thru (data.inputEvents, outputEvents);
-	// The host's list takes the event by reference: each offer hands it a fresh copy, so that
-	// nothing a host may have changed is offered again.
-	auto offer = [outputEvents] (Event& event) { return outputEvents && outputEvents->addEvent (event) == kResultOk; };
-	// Counted once a block: a crowded block drops thousands.
-	uint64 dropped = std::exchange (droppedInBlock, 0);
-	// A release the host has not wholly taken ends, in a later block, every note that sounds
-	// now; what follows it in this block must not start before that or end a note twice.
-	bool hostRefusedRelease = false;
-
-	eventQueue.sortByTime ();
-	for (size_t i = 0; i < eventQueue.size (); ++i)
-	{
-		const Quorvanta::BlockEvents::Entry& entry = eventQueue.inTimeOrder (i);
-		thru.upTo (entry.event.sampleOffset);
-		Event event;
-		switch (entry.kind)
-		{
-			case Kind::Once:
-				event = entry.event;
-				if (!offer (event))
-					++dropped;
-				break;
-			case Kind::NoteOn:
-				// Offered only when it can be ended later; refused, it never sounded.
-				event = entry.event;
-				if (!hostRefusedRelease && !activeNotes.full () && offer (event))
-					activeNotes.add (entry.event.noteOn.pitch, entry.source);
-				else
-					++dropped;
-				break;
-			case Kind::NoteOff:
-			{
-				// A note the host never received, or one of the other source, is not ended here.
-				if (hostRefusedRelease)
-					break;
-				const int16 pitch = entry.event.noteOff.pitch;
-				uint32 left = entry.count;
-				for (; left > 0 && activeNotes.sounds (pitch, entry.source); --left)
-				{
-					event = entry.event;
-					if (!offer (event))
-						break;
-					activeNotes.removeOldestOf (pitch, entry.source);
-					// A note off kept earlier in the block may now find fewer notes to end.
-					if (!keptNoteOffs.empty ())
-						keptNoteOffs.capAt (pitch, entry.source, activeNotes.countOf (pitch, entry.source));
-				}
-				// What is kept is bounded by the notes that sound, not by what the host refused.
-				if (left > 0)
-					keptNoteOffs.add (pitch, entry.source, left, activeNotes.countOf (pitch, entry.source));
-				break;
-			}
-			case Kind::ReleaseAll:
-			{
-				if (hostRefusedRelease)
-					break;
-				while (!activeNotes.empty ())
-				{
-					event = entry.event;
-					event.noteOff.pitch = static_cast<int16> (activeNotes.oldestPitch ());
-					if (!offer (event))
-						break;
-					activeNotes.removeOldest ();
-				}
-				hostRefusedRelease = !activeNotes.empty ();
-				// Taken whole, it ended every note that a note off kept so far was for.
-				if (!hostRefusedRelease)
-					keptNoteOffs.clear ();
-				break;
-			}
-		}
-	}
-	thru.rest ();
-	eventQueue.clear ();
-	const bool releaseOwed = std::exchange (releaseUnplaced, false) || hostRefusedRelease;
-	// Most blocks keep nothing, and pay no call for it.
-	if (releaseOwed || !keptNoteOffs.empty () || !gatheredNoteOffs.empty ())
-		keepForNextBlock (releaseOwed);
-	if (dropped > 0)
-		droppedEvents.fetch_add (dropped, std::memory_order_relaxed);
-}
-
-void QuorvantaTesselProcessor::keepForNextBlock (bool releaseOwed)
-{
-	using Room = Quorvanta::BlockEvents::Room;
-	// Gathered note offs that found no place end as many notes of their pitch as sound.
-	gatheredNoteOffs.take ([this] (int32 pitch, Quorvanta::NoteSource source, uint32 n) {
-		keptNoteOffs.add (pitch, source, n, activeNotes.countOf (pitch, source));
-		return true;
-	});
-	if (releaseOwed)
-	{
-		// It ends every note the kept note offs would.
-		keptNoteOffs.clear ();
-		releaseUnplaced = !eventQueue.push ({makeReleaseNoteOff (0, 0), 1, Quorvanta::BlockEvents::Kind::ReleaseAll,
-		                                     Quorvanta::NoteSource::Scheduled},
-		                                    Room::Kept);
-		return;
-	}
-	keptNoteOffs.take ([this] (int32 pitch, Quorvanta::NoteSource source, uint32 n) {
-		return eventQueue.push ({makeReleaseNoteOff (pitch, 0), n, Quorvanta::BlockEvents::Kind::NoteOff, source},
-		                        Room::Kept);
-	});
 }
 
 } // namespace Vst

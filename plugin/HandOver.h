@@ -120,10 +120,11 @@ private:
 	// host did not wholly take, or one that found no place.
 	NoteOffCounts keptNoteOffs;
 	bool releaseUnplaced = false;
+	// The schedule's events this block found no place for. Beside the flags above, which every
+	// block reads, rather than behind the notes' lists.
+	std::uint64_t droppedInBlock = 0;
 	// The notes whose note on the host took and whose note off it has not.
 	ActiveNotes activeNotes;
-	// The schedule's events this block found no place for.
-	std::uint64_t droppedInBlock = 0;
 };
 
 } // namespace Quorvanta

@@ -312,7 +312,6 @@ void QuorvantaTesselProcessor::handleEvent (Quorvanta::Event event)
 		droppedEvents.fetch_add (1, std::memory_order_relaxed);
 }
 
-
 void QuorvantaTesselProcessor::handleTitle (const std::string& title)
 {
 	std::printf ("onReceiveTitle %s", title.c_str ());

@@ -577,13 +577,13 @@ private:
 		const int kind = (how >> 2) & 3;
 		const double from = (how & 0x10) ? f.off : f.on;
 		const double span = spans[(how >> 5) & 3];
+		const double step = span / static_cast<double> (count);
 		const double places = placesOf (loopLength);
 		Quorvanta::Event event;
 		event.note = pitch;
 		event.controller = 1;
 		for (long i = 0; i < count && withinBudget (); ++i)
 		{
-			const double step = span / static_cast<double> (count);
 			event.beatPosition = std::fmod (from + step * static_cast<double> (i), places);
 			event.velocity = 100;
 			event.value = static_cast<int32> (i % 128);

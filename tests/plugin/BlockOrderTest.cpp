@@ -37,6 +37,21 @@ std::vector<T> joined (std::initializer_list<std::vector<T>> parts)
 	return all;
 }
 
+/** The events of a block's output, as in "on60@0". */
+std::vector<std::string> eventsIn (const std::string& output)
+{
+	std::vector<std::string> events;
+	for (size_t from = 0; from < output.size ();)
+	{
+		size_t to = output.find (' ', from);
+		if (to == std::string::npos)
+			to = output.size ();
+		events.push_back (output.substr (from, to - from));
+		from = to + 1;
+	}
+	return events;
+}
+
 /** The last block's output as "n x what" runs, as in "4095 x cc1@0, 1 x on61@0". */
 std::string runs (const std::string& output)
 {
@@ -47,13 +62,8 @@ std::string runs (const std::string& output)
 		if (n > 0)
 			text += (text.empty () ? "" : ", ") + std::to_string (n) + " x " + last;
 	};
-	size_t from = 0;
-	while (from < output.size ())
+	for (std::string event : eventsIn (output))
 	{
-		size_t to = output.find (' ', from);
-		if (to == std::string::npos)
-			to = output.size ();
-		std::string event = output.substr (from, to - from);
 		// Controller values vary; their number and place are what count here.
 		if (event.rfind ("cc", 0) == 0)
 			event = event.substr (0, event.find ('=')) + event.substr (event.find ('@'));
@@ -64,7 +74,6 @@ std::string runs (const std::string& output)
 			n = 0;
 		}
 		++n;
-		from = to + 1;
 	}
 	flush ();
 	return text;
@@ -248,15 +257,8 @@ std::vector<std::string> heardWhole (int n)
 std::string differenceFrom (const std::vector<std::string>& expected, const std::string& output)
 {
 	std::vector<std::string> heard;
-	for (size_t from = 0; from < output.size ();)
-	{
-		size_t to = output.find (' ', from);
-		if (to == std::string::npos)
-			to = output.size ();
-		const std::string event = output.substr (from, to - from);
+	for (const std::string& event : eventsIn (output))
 		heard.push_back (event.substr (0, event.find ('@')));
-		from = to + 1;
-	}
 	for (size_t i = 0; i < std::max (heard.size (), expected.size ()); ++i)
 		if (i >= heard.size () || i >= expected.size () || heard[i] != expected[i])
 			return "event " + std::to_string (i) + ": heard " + (i < heard.size () ? heard[i] : "nothing") +
